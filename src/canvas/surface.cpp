@@ -1,0 +1,370 @@
+#include "canvas/surface.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace canvas {
+namespace {
+
+constexpr int kMaxTags = 32;
+constexpr int kMaxWidth = std::numeric_limits<std::uint16_t>::max();
+
+// Without a view to measure with, a text gets a rough box: 8 by 16 pixels per character.
+TextExtents rough_measure(std::string_view text, std::string_view) {
+    TextExtents e;
+    e.width = 8.0 * double(text.size());
+    e.height = 16;
+    e.ink = {-e.width / 2, -e.height / 2, e.width / 2, e.height / 2};
+    return e;
+}
+
+std::int64_t clamp_coord(std::int64_t v) { return std::clamp(v, -kCoordLimit, kCoordLimit); }
+
+// Shrinks a move so that no point of the item leaves the coordinate range, which keeps
+// the item's shape intact however far it is dragged.
+std::int64_t limit_shift(std::span<const Point> pts, std::int64_t d, bool along_x) {
+    std::int64_t lo = kCoordLimit, hi = -kCoordLimit;
+    for (const Point& p : pts) {
+        const std::int64_t v = along_x ? p.x : p.y;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    return std::clamp(d, -kCoordLimit - lo, kCoordLimit - hi);
+}
+
+}  // namespace
+
+Shape ItemRef::shape() const {
+    Shape s;
+    s.kind = kind;
+    s.points = points;
+    s.width = width;
+    s.filled = fill != kNoColour;
+    s.text_width = extents.width;
+    s.text_height = extents.height;
+    return s;
+}
+
+Box ItemRef::paint_bounds() const {
+    const Box drawn = canvas::bounds(shape());
+    if (kind != Kind::text || points.empty() || extents.ink.empty()) return drawn;
+    const Box& ink = extents.ink;
+    const Point c = points[0];
+    return drawn.united({c.x + ink.x0, c.y + ink.y0, c.x + ink.x1, c.y + ink.y1});
+}
+
+Surface::Surface(TextMeasure measure)
+    : measure_(measure ? std::move(measure) : TextMeasure(rough_measure)) {}
+
+Point Surface::clamp_point(std::int64_t x, std::int64_t y) {
+    return {Coord(clamp_coord(x)), Coord(clamp_coord(y))};
+}
+
+Surface::Item* Surface::find(ItemId id) {
+    if (id < first_id_ || id - first_id_ >= items_.size()) return nullptr;
+    return &items_[id - first_id_];
+}
+
+const Surface::Item* Surface::find(ItemId id) const {
+    return const_cast<Surface*>(this)->find(id);
+}
+
+std::span<Point> Surface::points_of(Item& item) {
+    if (item.extra != Item::kNoExtra && !extras_[item.extra].points.empty()) {
+        return extras_[item.extra].points;
+    }
+    return {item.p, item.kind == Kind::text ? 1u : 2u};
+}
+
+std::span<const Point> Surface::points_of(const Item& item) const {
+    if (item.extra != Item::kNoExtra && !extras_[item.extra].points.empty()) {
+        return extras_[item.extra].points;
+    }
+    return {item.p, item.kind == Kind::text ? 1u : 2u};
+}
+
+ItemRef Surface::ref(std::uint32_t slot) const {
+    const Item& item = items_[slot];
+    ItemRef r;
+    r.id = first_id_ + slot;
+    r.kind = item.kind;
+    r.points = points_of(item);
+    r.outline = item.outline;
+    r.fill = item.fill;
+    r.width = item.width;
+    r.order = item.order;
+    if (item.extra != Item::kNoExtra) {
+        const Extra& e = extras_[item.extra];
+        r.font = e.font;
+        r.text = e.text;
+        r.extents = e.extents;
+    }
+    return r;
+}
+
+std::optional<ItemRef> Surface::item(ItemId id) const {
+    if (!find(id)) return std::nullopt;
+    return ref(std::uint32_t(id - first_id_));
+}
+
+void Surface::apply(Item& item, const Options& o) {
+    if (o.outline) {
+        if (auto c = parse_colour(*o.outline)) item.outline = *c;
+    }
+    if (o.fill) {
+        if (auto c = parse_colour(*o.fill)) item.fill = *c;
+    }
+    if (o.width) item.width = std::uint16_t(std::clamp(*o.width, 0, kMaxWidth));
+    if (item.kind == Kind::text && (o.font || o.text)) {
+        Extra& e = extras_[item.extra];
+        if (o.font) e.font = *o.font;
+        if (o.text) e.text = *o.text;
+        measure_text(item);
+    }
+}
+
+void Surface::measure_text(Item& item) {
+    Extra& e = extras_[item.extra];
+    e.extents = measure_(e.text, e.font);
+}
+
+ItemId Surface::add(Item item, std::span<const Point> points, const Options& options) {
+    if (item.kind == Kind::line && points.size() > 2) {
+        item.extra = std::uint32_t(extras_.size());
+        extras_.push_back({{points.begin(), points.end()}, {}, {}, {}});
+    } else if (item.kind == Kind::text) {
+        item.extra = std::uint32_t(extras_.size());
+        extras_.emplace_back();
+    }
+    std::span<Point> own = points_of(item);
+    for (std::size_t i = 0; i < own.size(); ++i) own[i] = clamp_point(points[i].x, points[i].y);
+    if (item.kind == Kind::rectangle || item.kind == Kind::ellipse) {
+        const Point a = own[0], b = own[1];
+        own[0] = {std::min(a.x, b.x), std::min(a.y, b.y)};
+        own[1] = {std::max(a.x, b.x), std::max(a.y, b.y)};
+    }
+    item.order = next_order_++;
+    if (item.kind == Kind::text) measure_text(item);
+    apply(item, options);
+    items_.push_back(item);
+    const ItemId id = first_id_ + items_.size() - 1;
+    if (observer_) observer_->item_created(ref(std::uint32_t(items_.size() - 1)));
+    return id;
+}
+
+ItemId Surface::create_rectangle(Point a, Point b, const Options& options) {
+    Item item;
+    item.kind = Kind::rectangle;
+    const Point pts[] = {a, b};
+    return add(item, pts, options);
+}
+
+ItemId Surface::create_ellipse(Point a, Point b, const Options& options) {
+    Item item;
+    item.kind = Kind::ellipse;
+    const Point pts[] = {a, b};
+    return add(item, pts, options);
+}
+
+ItemId Surface::create_line(std::span<const Point> points, const Options& options) {
+    if (points.size() < 2) return 0;
+    Item item;
+    item.kind = Kind::line;
+    return add(item, points, options);
+}
+
+ItemId Surface::create_text(Point centre, const Options& options) {
+    Item item;
+    item.kind = Kind::text;
+    const Point pts[] = {centre};
+    return add(item, pts, options);
+}
+
+void Surface::set_coords(ItemId id, std::span<const Point> points) {
+    Item* item = find(id);
+    if (!item) return;
+    const std::uint32_t slot = std::uint32_t(id - first_id_);
+    const std::size_t want = item->kind == Kind::text ? 1 : 2;
+    if (item->kind == Kind::line ? points.size() < 2 : points.size() != want) return;
+    const Box old = ref(slot).paint_bounds();
+    if (item->kind == Kind::line) {
+        if (points.size() > 2 || item->extra != Item::kNoExtra) {
+            if (item->extra == Item::kNoExtra) {
+                item->extra = std::uint32_t(extras_.size());
+                extras_.emplace_back();
+            }
+            Extra& e = extras_[item->extra];
+            e.points.clear();
+            if (points.size() > 2) e.points.assign(points.begin(), points.end());
+        }
+    }
+    std::span<Point> own = points_of(*item);
+    for (std::size_t i = 0; i < own.size(); ++i) own[i] = clamp_point(points[i].x, points[i].y);
+    if (item->kind == Kind::rectangle || item->kind == Kind::ellipse) {
+        const Point a = own[0], b = own[1];
+        own[0] = {std::min(a.x, b.x), std::min(a.y, b.y)};
+        own[1] = {std::max(a.x, b.x), std::max(a.y, b.y)};
+    }
+    if (observer_) observer_->item_changed(ref(slot), old);
+}
+
+void Surface::restyle(ItemId id, const Options& options) {
+    Item* item = find(id);
+    if (!item) return;
+    const std::uint32_t slot = std::uint32_t(id - first_id_);
+    const Box old = ref(slot).paint_bounds();
+    apply(*item, options);
+    if (observer_) observer_->item_changed(ref(slot), old);
+}
+
+int Surface::tag_index(std::string_view tag) const {
+    for (std::size_t i = 0; i < tags_.size(); ++i) {
+        if (tags_[i].name == tag) return int(i);
+    }
+    return -1;
+}
+
+int Surface::intern_tag(std::string_view tag) {
+    const int i = tag_index(tag);
+    if (i >= 0 || tags_.size() >= kMaxTags) return i;
+    tags_.push_back({std::string(tag), {}});
+    return int(tags_.size() - 1);
+}
+
+void Surface::add_tag_overlapping(std::string_view tag, Point a, Point b) {
+    const int t = intern_tag(tag);
+    if (t < 0) return;
+    const std::uint32_t bit = 1u << t;
+    const Box box = box_from_corners(a.x, a.y, b.x, b.y);
+    for (const ItemId id : items_overlapping(box)) {
+        Item& item = *find(id);
+        if (item.tags & bit) continue;
+        item.tags |= bit;
+        tags_[t].members.push_back(std::uint32_t(id - first_id_));
+    }
+}
+
+void Surface::raise(std::string_view tag) {
+    const int t = tag_index(tag);
+    if (t < 0) return;
+    std::vector<std::uint32_t> group = tags_[t].members;
+    std::sort(group.begin(), group.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return items_[a].order < items_[b].order; });
+    for (const std::uint32_t slot : group) {
+        items_[slot].order = next_order_++;
+        if (observer_) observer_->item_raised(ref(slot));
+    }
+}
+
+void Surface::move(std::string_view tag, std::int64_t dx, std::int64_t dy) {
+    const int t = tag_index(tag);
+    if (t < 0 || (dx == 0 && dy == 0)) return;
+    for (const std::uint32_t slot : tags_[t].members) {
+        Item& item = items_[slot];
+        const Box old = ref(slot).paint_bounds();
+        std::span<Point> pts = points_of(item);
+        const std::int64_t sx = limit_shift(pts, dx, true), sy = limit_shift(pts, dy, false);
+        for (Point& p : pts) p = {Coord(p.x + sx), Coord(p.y + sy)};
+        if (observer_) observer_->item_changed(ref(slot), old);
+    }
+}
+
+void Surface::remove_tag(std::string_view tag) {
+    const int t = tag_index(tag);
+    if (t < 0) return;
+    const std::uint32_t bit = 1u << t;
+    for (const std::uint32_t slot : tags_[t].members) items_[slot].tags &= ~bit;
+    tags_[t].members.clear();
+}
+
+void Surface::delete_all() {
+    first_id_ += items_.size();
+    items_.clear();
+    extras_.clear();
+    for (Tag& t : tags_) t.members.clear();
+    if (observer_) observer_->all_deleted();
+}
+
+std::optional<ItemId> Surface::item_at(Point p) const {
+    std::optional<ItemId> best;
+    std::uint64_t best_order = 0;
+    for (std::uint32_t slot = 0; slot < items_.size(); ++slot) {
+        if (items_[slot].order < best_order) continue;
+        const ItemRef r = ref(slot);
+        if (within(r.shape(), p.x, p.y, 1.0)) {
+            best = r.id;
+            best_order = r.order;
+        }
+    }
+    return best;
+}
+
+std::vector<ItemId> Surface::items_in(const Box& region) const {
+    std::vector<std::pair<std::uint64_t, ItemId>> hits;
+    for (std::uint32_t slot = 0; slot < items_.size(); ++slot) {
+        const ItemRef r = ref(slot);
+        if (r.paint_bounds().intersects(region)) hits.push_back({r.order, r.id});
+    }
+    std::sort(hits.begin(), hits.end());
+    std::vector<ItemId> ids;
+    ids.reserve(hits.size());
+    for (const auto& h : hits) ids.push_back(h.second);
+    return ids;
+}
+
+std::vector<ItemId> Surface::items_overlapping(const Box& box) const {
+    std::vector<std::pair<std::uint64_t, ItemId>> hits;
+    for (std::uint32_t slot = 0; slot < items_.size(); ++slot) {
+        const ItemRef r = ref(slot);
+        if (overlaps(r.shape(), box)) hits.push_back({r.order, r.id});
+    }
+    std::sort(hits.begin(), hits.end());
+    std::vector<ItemId> ids;
+    ids.reserve(hits.size());
+    for (const auto& h : hits) ids.push_back(h.second);
+    return ids;
+}
+
+std::optional<Box> Surface::bounds(ItemId id) const {
+    if (!find(id)) return std::nullopt;
+    return canvas::bounds(ref(std::uint32_t(id - first_id_)).shape());
+}
+
+bool Surface::has_tag(ItemId id, std::string_view tag) const {
+    const Item* item = find(id);
+    const int t = tag_index(tag);
+    return item && t >= 0 && (item->tags & (1u << t));
+}
+
+std::vector<std::string> Surface::tags(ItemId id) const {
+    std::vector<std::string> out;
+    const Item* item = find(id);
+    if (!item) return out;
+    for (std::size_t t = 0; t < tags_.size(); ++t) {
+        if (item->tags & (1u << t)) out.push_back(tags_[t].name);
+    }
+    return out;
+}
+
+std::vector<ItemId> Surface::with_tag(std::string_view tag) const {
+    std::vector<ItemId> out;
+    const int t = tag_index(tag);
+    if (t < 0) return out;
+    for (const std::uint32_t slot : tags_[t].members) out.push_back(first_id_ + slot);
+    return out;
+}
+
+std::vector<ItemId> Surface::stacking_order() const {
+    std::vector<std::pair<std::uint64_t, ItemId>> all;
+    all.reserve(items_.size());
+    for (std::uint32_t slot = 0; slot < items_.size(); ++slot) {
+        all.push_back({items_[slot].order, first_id_ + slot});
+    }
+    std::sort(all.begin(), all.end());
+    std::vector<ItemId> ids;
+    ids.reserve(all.size());
+    for (const auto& a : all) ids.push_back(a.second);
+    return ids;
+}
+
+}  // namespace canvas

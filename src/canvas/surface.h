@@ -1,0 +1,181 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "canvas/colour.h"
+#include "canvas/geometry.h"
+
+// The drawing surface: a retained canvas that owns every item. Items are rectangles,
+// ellipses, lines and texts, each with an identifier, coordinates, a style and a set of
+// tags; every new item goes on top of the stacking order. Nothing here knows of a window
+// toolkit: a view paints the items and supplies the one thing the surface cannot work out
+// alone, the size of a text in its font.
+namespace canvas {
+
+// Identifiers count up from 1 and are never reused, not even after every item is deleted.
+using ItemId = std::uint64_t;
+
+// The options of a new item or of a restyle. An option left out takes the default when an
+// item is created (black outline or line, no fill, width 1, no text) and stays as it was
+// when an item is restyled. Colours are texts (see parse_colour); the empty text means no
+// colour, which as a fill means no fill. A colour text that names no colour is ignored.
+struct Options {
+    std::optional<std::string> outline = {};  // of a rectangle or ellipse; colour of a line or text
+    std::optional<std::string> fill = {};     // inside of a rectangle or ellipse
+    std::optional<int> width = {};            // outline or line width in pixels, at least 0
+    std::optional<std::string> font = {};     // such as "Arial 16 italic"
+    std::optional<std::string> text = {};
+};
+
+// A text's extent in its font: the layout box that the drawn area uses, and the box the
+// glyphs' ink may reach, both relative to the centre point. Ink can stick out of the
+// layout box, as italic glyphs do.
+struct TextExtents {
+    double width = 0;
+    double height = 0;
+    Box ink;
+};
+using TextMeasure = std::function<TextExtents(std::string_view text, std::string_view font)>;
+
+// A read-only look at one item, valid until the surface next changes.
+struct ItemRef {
+    ItemId id = 0;
+    Kind kind = Kind::rectangle;
+    std::span<const Point> points;
+    Colour outline = kBlack;
+    Colour fill = kNoColour;
+    int width = 1;
+    std::string_view font;
+    std::string_view text;
+    TextExtents extents;
+    std::uint64_t order = 0;  // higher is nearer the top
+
+    Shape shape() const;
+    // Where the item can leave paint: its drawn area, and for a text its glyphs' ink too.
+    Box paint_bounds() const;
+};
+
+// Told of every change, so that a view can repaint what changed.
+class SurfaceObserver {
+public:
+    virtual ~SurfaceObserver() = default;
+    virtual void item_created(const ItemRef& item) = 0;
+    // The item's coordinates or style changed; old_paint_bounds is where it was.
+    virtual void item_changed(const ItemRef& item, const Box& old_paint_bounds) = 0;
+    // The item moved up the stacking order without changing its shape.
+    virtual void item_raised(const ItemRef& item) = 0;
+    virtual void all_deleted() = 0;
+};
+
+// Costs today, with n items on the surface and k items carrying the tag concerned: creating
+// is O(1); set_coords and restyle are O(1); tagging by overlap, the item at a point and the
+// items in a region scan every item, O(n) (the region query also sorts its hits); raising a
+// tag sorts its items, O(k log k); moving and untagging touch only the tagged items, O(k);
+// deleting every item is O(n) in freed memory; looking up an item by identifier is O(1).
+class Surface {
+public:
+    explicit Surface(TextMeasure measure = {});
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    void set_observer(SurfaceObserver* observer) { observer_ = observer; }
+
+    // Rectangles and ellipses take two opposite corners in either order and keep them
+    // ordered; a line takes two or more points; a text takes its centre. Too few points
+    // create nothing and give 0.
+    ItemId create_rectangle(Point a, Point b, const Options& options = {});
+    ItemId create_ellipse(Point a, Point b, const Options& options = {});
+    ItemId create_line(std::span<const Point> points, const Options& options = {});
+    ItemId create_text(Point centre, const Options& options = {});
+
+    // New coordinates of the item's kind (two corners, two or more points, one centre).
+    // Does nothing for an identifier that no longer exists or a wrong number of points.
+    void set_coords(ItemId id, std::span<const Point> points);
+    void restyle(ItemId id, const Options& options);
+
+    // Adds the tag to every item whose drawn area shares area with the rectangle that has
+    // the two points as opposite corners, in either order.
+    void add_tag_overlapping(std::string_view tag, Point a, Point b);
+    // Raises every item carrying the tag to the top, keeping their order among themselves.
+    void raise(std::string_view tag);
+    // Moves every item carrying the tag by the vector.
+    void move(std::string_view tag, std::int64_t dx, std::int64_t dy);
+    // Takes the tag off every item that carries it.
+    void remove_tag(std::string_view tag);
+    void delete_all();
+
+    // The topmost item whose drawn area lies within one pixel of the point.
+    std::optional<ItemId> item_at(Point p) const;
+    // The items whose paint may reach into the box, bottom first.
+    std::vector<ItemId> items_in(const Box& region) const;
+    // The items whose drawn area shares area with the box, bottom first.
+    std::vector<ItemId> items_overlapping(const Box& box) const;
+
+    std::optional<ItemRef> item(ItemId id) const;
+    std::optional<Box> bounds(ItemId id) const;  // of the drawn area
+    bool has_tag(ItemId id, std::string_view tag) const;
+    std::vector<std::string> tags(ItemId id) const;
+    std::vector<ItemId> with_tag(std::string_view tag) const;  // in no particular order
+    std::vector<ItemId> stacking_order() const;                // every item, bottom first
+    std::size_t size() const { return items_.size(); }
+    ItemId next_id() const { return first_id_ + items_.size(); }
+
+    // Points are kept within +/- kCoordLimit; this clamps a point into that range.
+    static Point clamp_point(std::int64_t x, std::int64_t y);
+
+private:
+    struct Item;
+    struct Extra;
+    struct Tag {
+        std::string name;
+        std::vector<std::uint32_t> members;  // slots of the items that carry it
+    };
+
+    ItemId add(Item item, std::span<const Point> points, const Options& options);
+    Item* find(ItemId id);
+    const Item* find(ItemId id) const;
+    ItemRef ref(std::uint32_t slot) const;
+    void apply(Item& item, const Options& options);
+    void measure_text(Item& item);
+    std::span<Point> points_of(Item& item);
+    std::span<const Point> points_of(const Item& item) const;
+    int tag_index(std::string_view tag) const;
+    int intern_tag(std::string_view tag);
+
+    // Stored per item, kept small because a freehand drawing holds one item per mouse
+    // motion. Lines of more than two points and texts keep the rest in an Extra.
+    struct Item {
+        Point p[2];
+        std::uint64_t order = 0;
+        Colour outline = kBlack;
+        Colour fill = kNoColour;
+        std::uint32_t tags = 0;  // one bit per interned tag name
+        std::uint32_t extra = kNoExtra;
+        std::uint16_t width = 1;
+        Kind kind = Kind::rectangle;
+        static constexpr std::uint32_t kNoExtra = 0xffffffff;
+    };
+    struct Extra {
+        std::vector<Point> points;
+        std::string font;
+        std::string text;
+        TextExtents extents;
+    };
+
+    TextMeasure measure_;
+    SurfaceObserver* observer_ = nullptr;
+    std::deque<Item> items_;  // slot i holds identifier first_id_ + i
+    std::deque<Extra> extras_;
+    ItemId first_id_ = 1;
+    std::uint64_t next_order_ = 1;
+    std::vector<Tag> tags_;  // at most 32 names, one bit each in Item::tags
+};
+
+}  // namespace canvas

@@ -1,0 +1,114 @@
+#include "canvas_view/renderer.h"
+
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include "canvas_view/qt_style.h"
+
+namespace canvas_view {
+namespace {
+
+QRectF box_rect(double x0, double y0, double x1, double y1) {
+    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
+
+// The outline band lies between the edge pushed out and pulled in by half the width. It is
+// filled as one path, so that neighbouring parts of it blend as one shape; the fill goes
+// under it out to the edge itself, where the band covers its antialiased rim.
+void paint_box_shape(QPainter& p, const canvas::ItemRef& item) {
+    const canvas::Point a = item.points[0], b = item.points[1];
+    const bool ellipse = item.kind == canvas::Kind::ellipse;
+    const double h = item.width / 2.0;
+    if (item.fill != canvas::kNoColour) {
+        const QRectF edge = box_rect(a.x, a.y, b.x, b.y);
+        p.setPen(Qt::NoPen);
+        p.setBrush(to_qcolor(item.fill));
+        if (ellipse) {
+            p.drawEllipse(edge);
+        } else {
+            p.drawRect(edge);
+        }
+    }
+    if (item.outline == canvas::kNoColour || item.width <= 0) return;
+    QPainterPath band;
+    band.setFillRule(Qt::OddEvenFill);
+    const QRectF outer = box_rect(a.x - h, a.y - h, b.x + h, b.y + h);
+    const QRectF inner = box_rect(a.x + h, a.y + h, b.x - h, b.y - h);
+    const bool has_inner = inner.left() < inner.right() && inner.top() < inner.bottom();
+    if (ellipse) {
+        band.addEllipse(outer);
+        if (has_inner) band.addEllipse(inner);
+    } else {
+        band.addRect(outer);
+        if (has_inner) band.addRect(inner);
+    }
+    p.fillPath(band, to_qcolor(item.outline));
+}
+
+void paint_line(QPainter& p, const canvas::ItemRef& item) {
+    if (item.outline == canvas::kNoColour || item.width <= 0) return;
+    const QColor colour = to_qcolor(item.outline);
+    if (item.points.size() == 2) {
+        const canvas::Point a = item.points[0], b = item.points[1];
+        if (a == b) return;  // butt ends on a segment of no length draw nothing
+        p.setPen(QPen(colour, item.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        p.drawLine(QPointF(a.x, a.y), QPointF(b.x, b.y));
+        return;
+    }
+    // A line of several segments is the union of their bands, joins included as they are.
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    QPainterPathStroker stroker;
+    stroker.setWidth(item.width);
+    stroker.setCapStyle(Qt::FlatCap);
+    for (std::size_t i = 1; i < item.points.size(); ++i) {
+        const canvas::Point a = item.points[i - 1], b = item.points[i];
+        if (a == b) continue;
+        QPainterPath segment(QPointF(a.x, a.y));
+        segment.lineTo(b.x, b.y);
+        path.addPath(stroker.createStroke(segment));
+    }
+    p.fillPath(path, colour);
+}
+
+void paint_text(QPainter& p, const canvas::ItemRef& item) {
+    if (item.outline == canvas::kNoColour || item.text.empty()) return;
+    const canvas::Point c = item.points[0];
+    const double w = item.extents.width, h = item.extents.height;
+    p.setPen(to_qcolor(item.outline));
+    p.setFont(qt_font(item.font));
+    p.drawText(QRectF(c.x - w / 2, c.y - h / 2, w, h), Qt::AlignCenter | Qt::TextDontClip,
+               QString::fromUtf8(item.text.data(), qsizetype(item.text.size())));
+}
+
+}  // namespace
+
+void paint_item(QPainter& p, const canvas::ItemRef& item) {
+    switch (item.kind) {
+        case canvas::Kind::rectangle:
+        case canvas::Kind::ellipse:
+            paint_box_shape(p, item);
+            break;
+        case canvas::Kind::line:
+            paint_line(p, item);
+            break;
+        case canvas::Kind::text:
+            paint_text(p, item);
+            break;
+    }
+}
+
+void paint_region(QPainter& p, const canvas::Surface& surface, const QRect& pixels,
+                  const QColor& background) {
+    p.save();
+    p.setClipRect(pixels, Qt::IntersectClip);
+    p.fillRect(pixels, background);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.translate(kPixelCentre, kPixelCentre);
+    for (const canvas::ItemId id : surface.items_in(canvas_box(pixels))) {
+        paint_item(p, *surface.item(id));
+    }
+    p.restore();
+}
+
+}  // namespace canvas_view

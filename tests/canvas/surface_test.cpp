@@ -1,0 +1,238 @@
+#include "canvas/surface.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace canvas {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+// Texts measure 10 px per character by 20 px, whatever the font.
+TextExtents fixed_measure(std::string_view text, std::string_view) {
+    const double w = 10.0 * double(text.size());
+    return {w, 20, {-w / 2 - 1, -11, w / 2 + 3, 11}};
+}
+
+struct Recorder : SurfaceObserver {
+    std::vector<std::string> events;
+    std::vector<Box> damage;
+    void item_created(const ItemRef& i) override {
+        events.push_back("created " + std::to_string(i.id));
+        damage.push_back(i.paint_bounds());
+    }
+    void item_changed(const ItemRef& i, const Box& old) override {
+        events.push_back("changed " + std::to_string(i.id));
+        damage.push_back(old);
+        damage.push_back(i.paint_bounds());
+    }
+    void item_raised(const ItemRef& i) override { events.push_back("raised " + std::to_string(i.id)); }
+    void all_deleted() override { events.push_back("deleted all"); }
+};
+
+class SurfaceTest : public ::testing::Test {
+protected:
+    Surface s{fixed_measure};
+
+    std::vector<Point> coords(ItemId id) {
+        const auto r = s.item(id);
+        return r ? std::vector<Point>(r->points.begin(), r->points.end()) : std::vector<Point>{};
+    }
+    ItemId line(Point a, Point b, int width = 3) {
+        const Point pts[] = {a, b};
+        return s.create_line(pts, {.width = width});
+    }
+    // Tags every item whose drawn area reaches into the 5-px square at p.
+    void pick(std::string_view tag, Point p) { s.add_tag_overlapping(tag, {p.x + 5, p.y + 5}, p); }
+};
+
+TEST_F(SurfaceTest, CreatesOnTopWithOrderedBoxes) {
+    const ItemId a = s.create_rectangle({100, 80}, {20, 30});
+    const ItemId b = s.create_ellipse({5, 60}, {50, 10});
+    const ItemId c = line({1, 2}, {3, 4});
+    EXPECT_EQ(a, 1u);
+    EXPECT_EQ(b, 2u);
+    EXPECT_EQ(c, 3u);
+    EXPECT_THAT(coords(a), ElementsAre(Point{20, 30}, Point{100, 80}));
+    EXPECT_THAT(coords(b), ElementsAre(Point{5, 10}, Point{50, 60}));
+    EXPECT_THAT(coords(c), ElementsAre(Point{1, 2}, Point{3, 4}));  // a line keeps its direction
+    EXPECT_THAT(s.stacking_order(), ElementsAre(a, b, c));
+}
+
+TEST_F(SurfaceTest, DefaultsAndRestyleKeepsWhatIsNotGiven) {
+    const ItemId r = s.create_rectangle({0, 0}, {10, 10});
+    EXPECT_EQ(s.item(r)->outline, kBlack);
+    EXPECT_EQ(s.item(r)->fill, kNoColour);
+    EXPECT_EQ(s.item(r)->width, 1);
+
+    s.restyle(r, {.outline = "blue", .fill = "pink", .width = 5});
+    s.restyle(r, {.width = 8});
+    EXPECT_EQ(s.item(r)->outline, rgb(0, 0, 255));
+    EXPECT_EQ(s.item(r)->fill, rgb(255, 192, 203));
+    EXPECT_EQ(s.item(r)->width, 8);
+
+    s.restyle(r, {.fill = ""});
+    EXPECT_EQ(s.item(r)->fill, kNoColour);
+    EXPECT_EQ(s.item(r)->outline, rgb(0, 0, 255));
+
+    s.restyle(r, {.outline = "no such colour"});  // ignored, not a failure
+    EXPECT_EQ(s.item(r)->outline, rgb(0, 0, 255));
+}
+
+TEST_F(SurfaceTest, TextsAreMeasuredAndCentred) {
+    const ItemId t = s.create_text({260, 75}, {.outline = "green", .font = "Arial 16 italic", .text = "abc"});
+    EXPECT_EQ(s.item(t)->text, "abc");
+    EXPECT_EQ(s.item(t)->font, "Arial 16 italic");
+    EXPECT_EQ(s.bounds(t), (Box{245, 65, 275, 85}));
+    s.restyle(t, {.text = "abcde"});
+    EXPECT_EQ(s.bounds(t), (Box{235, 65, 285, 85}));
+    // Paint bounds include the ink, which here reaches past the box on the right.
+    EXPECT_EQ(s.item(t)->paint_bounds(), (Box{234, 64, 288, 86}));
+}
+
+TEST_F(SurfaceTest, SetCoordsReshapesByKind) {
+    const ItemId r = s.create_rectangle({0, 0}, {10, 10});
+    const Point corners[] = {{50, 40}, {30, 20}};
+    s.set_coords(r, corners);
+    EXPECT_THAT(coords(r), ElementsAre(Point{30, 20}, Point{50, 40}));
+
+    const ItemId l = line({0, 0}, {1, 1});
+    const Point three[] = {{0, 0}, {5, 0}, {5, 5}};
+    s.set_coords(l, three);
+    EXPECT_THAT(coords(l), ElementsAre(Point{0, 0}, Point{5, 0}, Point{5, 5}));
+    const Point two[] = {{7, 7}, {9, 9}};
+    s.set_coords(l, two);
+    EXPECT_THAT(coords(l), ElementsAre(Point{7, 7}, Point{9, 9}));
+
+    const Point one[] = {{1, 1}};
+    s.set_coords(r, one);  // a rectangle needs two corners: nothing happens
+    EXPECT_THAT(coords(r), ElementsAre(Point{30, 20}, Point{50, 40}));
+}
+
+TEST_F(SurfaceTest, TagsByOverlapRaiseKeepingOrderAndMove) {
+    const ItemId a = s.create_rectangle({0, 0}, {100, 100}, {.fill = "blue"});
+    const ItemId b = s.create_rectangle({40, 40}, {60, 60});  // hollow: its middle is empty
+    const ItemId c = line({48, 48}, {53, 48});
+    const ItemId d = s.create_rectangle({200, 200}, {210, 210}, {.fill = "pink"});
+    const ItemId e = s.create_ellipse({45, 45}, {100, 90}, {.fill = "green"});
+
+    pick("OME", {50, 46});
+    EXPECT_THAT(s.with_tag("OME"), UnorderedElementsAre(a, c, e));
+    EXPECT_TRUE(s.has_tag(c, "OME"));
+    EXPECT_FALSE(s.has_tag(b, "OME"));
+
+    s.raise("OME");
+    EXPECT_THAT(s.stacking_order(), ElementsAre(b, d, a, c, e));
+
+    s.move("OME", 20, -10);
+    EXPECT_THAT(coords(a), ElementsAre(Point{20, -10}, Point{120, 90}));
+    EXPECT_THAT(coords(c), ElementsAre(Point{68, 38}, Point{73, 38}));
+    EXPECT_THAT(coords(b), ElementsAre(Point{40, 40}, Point{60, 60}));
+
+    s.remove_tag("OME");
+    EXPECT_THAT(s.with_tag("OME"), IsEmpty());
+    EXPECT_TRUE(s.tags(a).empty());
+    s.move("OME", 5, 5);  // no item carries it any more
+    EXPECT_THAT(coords(a), ElementsAre(Point{20, -10}, Point{120, 90}));
+}
+
+TEST_F(SurfaceTest, TaggingTwiceKeepsOneMembership) {
+    const ItemId a = s.create_rectangle({0, 0}, {100, 100}, {.fill = "blue"});
+    pick("OME", {10, 10});
+    pick("OME", {20, 20});
+    EXPECT_THAT(s.with_tag("OME"), ElementsAre(a));
+    s.move("OME", 1, 0);
+    EXPECT_THAT(coords(a), ElementsAre(Point{1, 0}, Point{101, 100}));
+}
+
+TEST_F(SurfaceTest, ItemAtIsTopmostWithinOnePixel) {
+    const ItemId big = s.create_rectangle({0, 0}, {100, 100}, {.fill = "blue", .width = 3});
+    const ItemId hollow = s.create_rectangle({20, 20}, {80, 80}, {.width = 3});
+    EXPECT_EQ(s.item_at({50, 50}), big);     // the hollow one's middle is empty
+    EXPECT_EQ(s.item_at({22, 50}), hollow);  // its band reaches 21.5; one pixel more is 22.5
+    EXPECT_EQ(s.item_at({23, 50}), big);
+    EXPECT_EQ(s.item_at({102, 50}), big);  // half a pixel past the outer edge
+    EXPECT_EQ(s.item_at({103, 50}), std::nullopt);
+}
+
+TEST_F(SurfaceTest, RegionQueriesComeBottomFirst) {
+    const ItemId a = s.create_rectangle({0, 0}, {10, 10});
+    const ItemId b = s.create_rectangle({6, 6}, {15, 15});
+    const ItemId c = s.create_rectangle({100, 100}, {110, 110});
+    pick("t", {0, 0});  // reaches a's corner only
+    s.raise("t");
+    EXPECT_THAT(s.items_in({0, 0, 20, 20}), ElementsAre(b, a));
+    EXPECT_THAT(s.items_in({99, 99, 100, 100}), ElementsAre(c));
+    EXPECT_THAT(s.items_overlapping({9, 5, 11, 7}), ElementsAre(b, a));
+    EXPECT_THAT(s.items_overlapping({2, 2, 5, 5}), IsEmpty());  // in a's hollow middle
+}
+
+TEST_F(SurfaceTest, DeleteAllKeepsIdentifiersCounting) {
+    s.create_rectangle({0, 0}, {10, 10});
+    const ItemId t = s.create_text({5, 5}, {.text = "x"});
+    pick("OME", {0, 0});
+    s.delete_all();
+    EXPECT_EQ(s.size(), 0u);
+    EXPECT_FALSE(s.item(t));
+    EXPECT_THAT(s.with_tag("OME"), IsEmpty());
+    EXPECT_EQ(s.item_at({0, 0}), std::nullopt);
+    const ItemId next = s.create_rectangle({0, 0}, {10, 10});
+    EXPECT_EQ(next, 3u);
+    EXPECT_TRUE(s.tags(next).empty());
+    s.delete_all();
+    s.delete_all();  // on an empty surface
+    EXPECT_EQ(s.next_id(), 4u);
+}
+
+TEST_F(SurfaceTest, MissingTagsAndIdentifiersDoNothing) {
+    Recorder rec;
+    const ItemId a = s.create_rectangle({0, 0}, {10, 10});
+    s.set_observer(&rec);
+    s.raise("nothing");
+    s.move("nothing", 5, 5);
+    s.remove_tag("nothing");
+    s.restyle(a + 1, {.width = 9});
+    const Point pts[] = {{1, 1}, {2, 2}};
+    s.set_coords(a + 1, pts);
+    s.set_coords(0, pts);
+    EXPECT_FALSE(s.item(a + 1));
+    EXPECT_FALSE(s.bounds(a + 1));
+    EXPECT_FALSE(s.has_tag(a + 1, "OME"));
+    EXPECT_THAT(rec.events, IsEmpty());
+    EXPECT_THAT(coords(a), ElementsAre(Point{0, 0}, Point{10, 10}));
+    s.set_observer(nullptr);
+}
+
+TEST_F(SurfaceTest, ObserverSeesOldAndNewPlaces) {
+    Recorder rec;
+    s.set_observer(&rec);
+    const ItemId a = s.create_rectangle({0, 0}, {10, 10}, {.width = 2});
+    pick("OME", {9, 9});
+    s.raise("OME");
+    s.move("OME", 100, 0);
+    s.delete_all();
+    EXPECT_THAT(rec.events, ElementsAre("created 1", "raised 1", "changed 1", "deleted all"));
+    EXPECT_EQ(rec.damage[1], (Box{-1, -1, 11, 11}));
+    EXPECT_EQ(rec.damage[2], (Box{99, -1, 111, 11}));
+    (void)a;
+    s.set_observer(nullptr);
+}
+
+TEST_F(SurfaceTest, CoordinatesStayInRangeAndShapesSurviveFarMoves) {
+    const ItemId r = s.create_rectangle(Surface::clamp_point(-(std::int64_t{1} << 40), 100), {10, 110});
+    EXPECT_EQ(coords(r)[0].x, -kCoordLimit);
+    const ItemId l = line({0, 0}, {10, 5});
+    pick("far", {2, 0});
+    EXPECT_THAT(s.with_tag("far"), ElementsAre(l));
+    s.move("far", std::int64_t{1} << 40, -(std::int64_t{1} << 40));
+    // The line goes as far as the range allows and keeps its shape.
+    EXPECT_THAT(coords(l), ElementsAre(Point{Coord(kCoordLimit - 10), Coord(-kCoordLimit)},
+                                       Point{Coord(kCoordLimit), Coord(-kCoordLimit + 5)}));
+}
+
+}  // namespace
+}  // namespace canvas
