@@ -1,13 +1,22 @@
 #include <QApplication>
-#include <QScreen>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
-#include "canvas_view/canvas_view.h"
+#include "app/menu.h"
+#include "app/programme.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    canvas_view::CanvasView view("white");
-    view.setWindowTitle("Pintavo");
-    view.setFixedSize(QGuiApplication::primaryScreen()->size());
-    view.show();
+    // Qt's own dialogs speak French like the menu.
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    QTranslator qt_francais;
+    if (qt_francais.load("qtbase_fr", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&qt_francais);
+    }
+    QApplication::setStyle(new style_sans_clavier);
+
+    programme p;
+    p.fenetre.show();
     return app.exec();
 }

@@ -15,9 +15,15 @@ inline constexpr Colour kBlack = 0xff000000;
 constexpr Colour rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     return 0xff000000u | (r << 16) | (g << 8) | b;
 }
-constexpr int red(Colour c) { return int((c >> 16) & 0xff); }
-constexpr int green(Colour c) { return int((c >> 8) & 0xff); }
-constexpr int blue(Colour c) { return int(c & 0xff); }
+constexpr int red(Colour c) {
+    return int((c >> 16) & 0xff);
+}
+constexpr int green(Colour c) {
+    return int((c >> 8) & 0xff);
+}
+constexpr int blue(Colour c) {
+    return int(c & 0xff);
+}
 
 // Reads a colour text: the empty text (no colour), "#rrggbb" (either case), or one of the
 // X11 colour names the program uses ("blue", "green", "white", "light green", "pink", and a

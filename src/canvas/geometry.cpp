@@ -9,7 +9,9 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-bool has_area(const Box& b) { return b.x0 < b.x1 && b.y0 < b.y1; }
+bool has_area(const Box& b) {
+    return b.x0 < b.x1 && b.y0 < b.y1;
+}
 
 bool share_area(const Box& a, const Box& b) {
     return std::max(a.x0, b.x0) < std::min(a.x1, b.x1) &&
@@ -22,8 +24,7 @@ bool contains(const Box& outer, const Box& inner) {
 }
 
 Box intersection(const Box& a, const Box& b) {
-    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
-            std::min(a.y1, b.y1)};
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
 // The outline band of a rectangle or ellipse lies between the edge pushed out and pulled
@@ -57,8 +58,12 @@ bool draws_nothing(const Shape& s) {
 
 // ---- rectangles
 
-Box rect_outer(const Frame& f) { return {f.cx - f.a - f.h, f.cy - f.b - f.h, f.cx + f.a + f.h, f.cy + f.b + f.h}; }
-Box rect_inner(const Frame& f) { return {f.cx - f.a + f.h, f.cy - f.b + f.h, f.cx + f.a - f.h, f.cy + f.b - f.h}; }
+Box rect_outer(const Frame& f) {
+    return {f.cx - f.a - f.h, f.cy - f.b - f.h, f.cx + f.a + f.h, f.cy + f.b + f.h};
+}
+Box rect_inner(const Frame& f) {
+    return {f.cx - f.a + f.h, f.cy - f.b + f.h, f.cx + f.a - f.h, f.cy + f.b - f.h};
+}
 
 bool rect_within(const Shape& s, double px, double py, double reach) {
     const Frame f = frame_of(s);

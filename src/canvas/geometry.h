@@ -31,7 +31,9 @@ struct Box {
     bool intersects(const Box& o) const {
         return !empty() && !o.empty() && x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1;
     }
-    Box widened(double by) const { return empty() ? *this : Box{x0 - by, y0 - by, x1 + by, y1 + by}; }
+    Box widened(double by) const {
+        return empty() ? *this : Box{x0 - by, y0 - by, x1 + by, y1 + by};
+    }
     friend bool operator==(const Box&, const Box&) = default;
 };
 

@@ -18,7 +18,9 @@ TextExtents rough_measure(std::string_view text, std::string_view) {
     return e;
 }
 
-std::int64_t clamp_coord(std::int64_t v) { return std::clamp(v, -kCoordLimit, kCoordLimit); }
+std::int64_t clamp_coord(std::int64_t v) {
+    return std::clamp(v, -kCoordLimit, kCoordLimit);
+}
 
 // Shrinks a move so that no point of the item leaves the coordinate range, which keeps
 // the item's shape intact however far it is dragged.
@@ -137,7 +139,8 @@ ItemId Surface::add(Item item, std::span<const Point> points, const Options& opt
         extras_.emplace_back();
     }
     std::span<Point> own = points_of(item);
-    for (std::size_t i = 0; i < own.size(); ++i) own[i] = clamp_point(points[i].x, points[i].y);
+    for (std::size_t i = 0; i < own.size(); ++i)
+        own[i] = clamp_point(points[i].x, points[i].y);
     if (item.kind == Kind::rectangle || item.kind == Kind::ellipse) {
         const Point a = own[0], b = own[1];
         own[0] = {std::min(a.x, b.x), std::min(a.y, b.y)};
@@ -199,7 +202,8 @@ void Surface::set_coords(ItemId id, std::span<const Point> points) {
         }
     }
     std::span<Point> own = points_of(*item);
-    for (std::size_t i = 0; i < own.size(); ++i) own[i] = clamp_point(points[i].x, points[i].y);
+    for (std::size_t i = 0; i < own.size(); ++i)
+        own[i] = clamp_point(points[i].x, points[i].y);
     if (item->kind == Kind::rectangle || item->kind == Kind::ellipse) {
         const Point a = own[0], b = own[1];
         own[0] = {std::min(a.x, b.x), std::min(a.y, b.y)};
@@ -264,7 +268,8 @@ void Surface::move(std::string_view tag, std::int64_t dx, std::int64_t dy) {
         const Box old = ref(slot).paint_bounds();
         std::span<Point> pts = points_of(item);
         const std::int64_t sx = limit_shift(pts, dx, true), sy = limit_shift(pts, dy, false);
-        for (Point& p : pts) p = {Coord(p.x + sx), Coord(p.y + sy)};
+        for (Point& p : pts)
+            p = {Coord(p.x + sx), Coord(p.y + sy)};
         if (observer_) observer_->item_changed(ref(slot), old);
     }
 }
@@ -273,7 +278,8 @@ void Surface::remove_tag(std::string_view tag) {
     const int t = tag_index(tag);
     if (t < 0) return;
     const std::uint32_t bit = 1u << t;
-    for (const std::uint32_t slot : tags_[t].members) items_[slot].tags &= ~bit;
+    for (const std::uint32_t slot : tags_[t].members)
+        items_[slot].tags &= ~bit;
     tags_[t].members.clear();
 }
 
@@ -281,7 +287,8 @@ void Surface::delete_all() {
     first_id_ += items_.size();
     items_.clear();
     extras_.clear();
-    for (Tag& t : tags_) t.members.clear();
+    for (Tag& t : tags_)
+        t.members.clear();
     if (observer_) observer_->all_deleted();
 }
 
@@ -308,7 +315,8 @@ std::vector<ItemId> Surface::items_in(const Box& region) const {
     std::sort(hits.begin(), hits.end());
     std::vector<ItemId> ids;
     ids.reserve(hits.size());
-    for (const auto& h : hits) ids.push_back(h.second);
+    for (const auto& h : hits)
+        ids.push_back(h.second);
     return ids;
 }
 
@@ -321,7 +329,8 @@ std::vector<ItemId> Surface::items_overlapping(const Box& box) const {
     std::sort(hits.begin(), hits.end());
     std::vector<ItemId> ids;
     ids.reserve(hits.size());
-    for (const auto& h : hits) ids.push_back(h.second);
+    for (const auto& h : hits)
+        ids.push_back(h.second);
     return ids;
 }
 
@@ -350,7 +359,8 @@ std::vector<ItemId> Surface::with_tag(std::string_view tag) const {
     std::vector<ItemId> out;
     const int t = tag_index(tag);
     if (t < 0) return out;
-    for (const std::uint32_t slot : tags_[t].members) out.push_back(first_id_ + slot);
+    for (const std::uint32_t slot : tags_[t].members)
+        out.push_back(first_id_ + slot);
     return out;
 }
 
@@ -363,7 +373,8 @@ std::vector<ItemId> Surface::stacking_order() const {
     std::sort(all.begin(), all.end());
     std::vector<ItemId> ids;
     ids.reserve(all.size());
-    for (const auto& a : all) ids.push_back(a.second);
+    for (const auto& a : all)
+        ids.push_back(a.second);
     return ids;
 }
 

@@ -64,7 +64,7 @@ struct ItemRef {
 
 // Told of every change, so that a view can repaint what changed.
 class SurfaceObserver {
-public:
+  public:
     virtual ~SurfaceObserver() = default;
     virtual void item_created(const ItemRef& item) = 0;
     // The item's coordinates or style changed; old_paint_bounds is where it was.
@@ -80,7 +80,7 @@ public:
 // tag sorts its items, O(k log k); moving and untagging touch only the tagged items, O(k);
 // deleting every item is O(n) in freed memory; looking up an item by identifier is O(1).
 class Surface {
-public:
+  public:
     explicit Surface(TextMeasure measure = {});
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
@@ -130,7 +130,7 @@ public:
     // Points are kept within +/- kCoordLimit; this clamps a point into that range.
     static Point clamp_point(std::int64_t x, std::int64_t y);
 
-private:
+  private:
     struct Item;
     struct Extra;
     struct Tag {

@@ -1,7 +1,10 @@
 #include "canvas_view/canvas_view.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 #include "canvas/colour.h"
 #include "canvas_view/qt_style.h"
@@ -12,17 +15,103 @@ namespace canvas_view {
 CanvasView::CanvasView(std::string_view background, QWidget* parent)
     : QWidget(parent),
       surface_(measure_text),
-      background_(to_qcolor(canvas::parse_colour(background).value_or(canvas::rgb(255, 255, 255)))) {
+      background_(
+          to_qcolor(canvas::parse_colour(background).value_or(canvas::rgb(255, 255, 255)))) {
     // Every pixel is painted by paintEvent, so Qt need not clear the widget first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     surface_.set_observer(this);
 }
 
-CanvasView::~CanvasView() { surface_.set_observer(nullptr); }
+CanvasView::~CanvasView() {
+    surface_.set_observer(nullptr);
+}
 
 void CanvasView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    for (const QRect& r : event->region()) paint_region(painter, surface_, r, background_);
+    for (const QRect& r : event->region())
+        paint_region(painter, surface_, r, background_);
+}
+
+void CanvasView::bind_tag(std::string tag, Pattern pattern, Handler handler) {
+    tag_bindings_.push_back({std::move(tag), pattern, std::move(handler)});
+}
+
+void CanvasView::dispatch(const PointerEvent& e) {
+    if (e.held == 0 && e.type != PointerEvent::Type::release) current_ = surface_.item_at(e.pos);
+    if (current_) {
+        for (const TagBinding& b : tag_bindings_) {
+            if (b.pattern.matches(e) && surface_.has_tag(*current_, b.tag)) b.handler(e);
+        }
+    }
+    for (const Bindings* outer : outer_)
+        outer->fire(e);
+}
+
+namespace {
+
+unsigned button_bit(Qt::MouseButton b) {
+    switch (b) {
+        case Qt::LeftButton:
+            return kLeft;
+        case Qt::MiddleButton:
+            return kMiddle;
+        case Qt::RightButton:
+            return kRight;
+        default:
+            return 0;
+    }
+}
+
+unsigned button_mask(Qt::MouseButtons buttons) {
+    unsigned mask = 0;
+    if (buttons & Qt::LeftButton) mask |= kLeft;
+    if (buttons & Qt::MiddleButton) mask |= kMiddle;
+    if (buttons & Qt::RightButton) mask |= kRight;
+    return mask;
+}
+
+// The pixel under the pointer; far beyond any screen the position is held at the edge of
+// the surface's coordinate range.
+canvas::Coord canvas_coord(double v) {
+    const double limit = double(canvas::kCoordLimit);
+    return canvas::Coord(std::clamp(std::floor(v), -limit, limit));
+}
+
+}  // namespace
+
+void CanvasView::deliver(QMouseEvent* event, PointerEvent::Type type) {
+    PointerEvent e;
+    e.type = type;
+    e.button = button_bit(event->button());
+    const unsigned now = button_mask(event->buttons());
+    if (type == PointerEvent::Type::motion) {
+        e.held = now;
+    } else if (e.button == 0) {
+        return;  // a button the program does not know, such as a side button
+    } else {
+        e.held = type == PointerEvent::Type::press ? now & ~e.button : now | e.button;
+    }
+    const QPointF p = event->position();
+    e.pos = {canvas_coord(p.x()), canvas_coord(p.y())};
+    event->accept();
+    dispatch(e);
+}
+
+void CanvasView::mousePressEvent(QMouseEvent* event) {
+    deliver(event, PointerEvent::Type::press);
+}
+
+// Qt reports the second press of a double click as a double click; it is a press all the same.
+void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
+    deliver(event, PointerEvent::Type::press);
+}
+
+void CanvasView::mouseMoveEvent(QMouseEvent* event) {
+    deliver(event, PointerEvent::Type::motion);
+}
+
+void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
+    deliver(event, PointerEvent::Type::release);
 }
 
 void CanvasView::damage(const canvas::Box& paint_bounds) {
@@ -30,15 +119,21 @@ void CanvasView::damage(const canvas::Box& paint_bounds) {
     if (!r.isEmpty()) update(r);
 }
 
-void CanvasView::item_created(const canvas::ItemRef& item) { damage(item.paint_bounds()); }
+void CanvasView::item_created(const canvas::ItemRef& item) {
+    damage(item.paint_bounds());
+}
 
 void CanvasView::item_changed(const canvas::ItemRef& item, const canvas::Box& old_bounds) {
     damage(old_bounds);
     damage(item.paint_bounds());
 }
 
-void CanvasView::item_raised(const canvas::ItemRef& item) { damage(item.paint_bounds()); }
+void CanvasView::item_raised(const canvas::ItemRef& item) {
+    damage(item.paint_bounds());
+}
 
-void CanvasView::all_deleted() { update(); }
+void CanvasView::all_deleted() {
+    update();
+}
 
 }  // namespace canvas_view

@@ -2,16 +2,28 @@
 
 #include <QColor>
 #include <QWidget>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "canvas/surface.h"
+#include "canvas_view/bindings.h"
 
 namespace canvas_view {
 
 // The Qt widget that shows a drawing surface. It owns the surface, paints it over its
 // background colour, and repaints only what each change of the surface touched.
+//
+// It also delivers mouse events, in canvas coordinates, first to the handlers bound to the
+// tags of the item under the pointer, then to the bindings of the targets it was told of
+// (its window's, typically). The item under the pointer is the topmost item within one
+// pixel of it. While no button is held it follows the pointer; it is chosen at a press
+// made with no other button held, before any handler of that press runs, and stays the
+// same until the last button is up, wherever the pointer goes. A tag's handler runs only
+// if that item carries the tag at the moment of the event.
 class CanvasView : public QWidget, private canvas::SurfaceObserver {
-public:
+  public:
     // The background is a colour text of the surface ("white", "#rrggbb").
     explicit CanvasView(std::string_view background = "white", QWidget* parent = nullptr);
     ~CanvasView() override;
@@ -20,18 +32,40 @@ public:
     const canvas::Surface& surface() const { return surface_; }
     QColor background() const { return background_; }
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    void bind_tag(std::string tag, Pattern pattern, Handler handler);
+    // Bindings that see every mouse event of the view after its tag bindings.
+    void deliver_after(const Bindings* outer) { outer_.push_back(outer); }
+    // Runs one event through the delivery above; the mouse event handlers come here.
+    void dispatch(const PointerEvent& e);
+    std::optional<canvas::ItemId> item_under_pointer() const { return current_; }
 
-private:
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
     void item_created(const canvas::ItemRef& item) override;
     void item_changed(const canvas::ItemRef& item, const canvas::Box& old_bounds) override;
     void item_raised(const canvas::ItemRef& item) override;
     void all_deleted() override;
     void damage(const canvas::Box& paint_bounds);
 
+    void deliver(QMouseEvent* event, PointerEvent::Type type);
+
+    struct TagBinding {
+        std::string tag;
+        Pattern pattern;
+        Handler handler;
+    };
+
     canvas::Surface surface_;
     QColor background_;
+    std::vector<TagBinding> tag_bindings_;
+    std::vector<const Bindings*> outer_;
+    std::optional<canvas::ItemId> current_;  // the item under the pointer
 };
 
 }  // namespace canvas_view

@@ -21,10 +21,18 @@ struct Fixture {
     Shape shape() const { return {kind, points, width, filled, text_w, text_h}; }
 };
 
-Fixture rect(Point a, Point b, double w, bool filled) { return {Kind::rectangle, {a, b}, w, filled}; }
-Fixture ellipse(Point a, Point b, double w, bool filled) { return {Kind::ellipse, {a, b}, w, filled}; }
-Fixture line(std::vector<Point> pts, double w) { return {Kind::line, std::move(pts), w, false}; }
-Fixture text(Point c, double w, double h) { return {Kind::text, {c}, 0, false, w, h}; }
+Fixture rect(Point a, Point b, double w, bool filled) {
+    return {Kind::rectangle, {a, b}, w, filled};
+}
+Fixture ellipse(Point a, Point b, double w, bool filled) {
+    return {Kind::ellipse, {a, b}, w, filled};
+}
+Fixture line(std::vector<Point> pts, double w) {
+    return {Kind::line, std::move(pts), w, false};
+}
+Fixture text(Point c, double w, double h) {
+    return {Kind::text, {c}, 0, false, w, h};
+}
 
 // A point is "near" when the drawn area lies within one pixel of it.
 struct NearCase {
@@ -34,7 +42,9 @@ struct NearCase {
     bool near;
 };
 
-void PrintTo(const NearCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const NearCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class NearTest : public ::testing::TestWithParam<NearCase> {};
 
@@ -51,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         NearCase{"hollow rect, centre", rect({10, 10}, {100, 60}, 3, false), 55, 35, false},
         NearCase{"filled rect, centre", rect({10, 10}, {100, 60}, 3, true), 55, 35, true},
         NearCase{"on the edge", rect({10, 10}, {100, 60}, 3, false), 10, 35, true},
-        NearCase{"half a pixel inside the inner edge", rect({10, 10}, {100, 60}, 3, false), 12, 35, true},
+        NearCase{"half a pixel inside the inner edge", rect({10, 10}, {100, 60}, 3, false), 12, 35,
+                 true},
         NearCase{"1.5 inside the inner edge", rect({10, 10}, {100, 60}, 3, false), 13, 35, false},
         NearCase{"half a pixel outside", rect({10, 10}, {100, 60}, 3, false), 8, 35, true},
         NearCase{"1.5 outside", rect({10, 10}, {100, 60}, 3, false), 7, 35, false},
@@ -61,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         NearCase{"8 px: two outside", rect({10, 10}, {100, 60}, 8, false), 4, 35, false},
         NearCase{"8 px: exactly one inside", rect({10, 10}, {100, 60}, 8, false), 15, 35, true},
         NearCase{"8 px: two inside", rect({10, 10}, {100, 60}, 8, false), 16, 35, false},
-        NearCase{"band wider than the box is solid", rect({10, 10}, {14, 14}, 10, false), 12, 12, true},
+        NearCase{"band wider than the box is solid", rect({10, 10}, {14, 14}, 10, false), 12, 12,
+                 true},
         NearCase{"hollow ellipse, centre", ellipse({0, 0}, {100, 60}, 3, false), 50, 30, false},
         NearCase{"filled ellipse, centre", ellipse({0, 0}, {100, 60}, 3, true), 50, 30, true},
         NearCase{"ellipse top edge", ellipse({0, 0}, {100, 60}, 3, false), 50, 0, true},
@@ -71,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         NearCase{"1.5 inside the band", ellipse({0, 0}, {100, 60}, 3, false), 50, 3, false},
         NearCase{"right of the band", ellipse({0, 0}, {100, 60}, 3, false), 102, 30, true},
         NearCase{"1.5 right of the band", ellipse({0, 0}, {100, 60}, 3, false), 103, 30, false},
-        NearCase{"box corner is far from an ellipse", ellipse({0, 0}, {100, 60}, 3, true), 2, 2, false},
+        NearCase{"box corner is far from an ellipse", ellipse({0, 0}, {100, 60}, 3, true), 2, 2,
+                 false},
         NearCase{"box corner is inside a rectangle", rect({0, 0}, {100, 60}, 3, true), 2, 2, true},
         NearCase{"beside a segment", line({{10, 10}, {50, 10}}, 3), 30, 12, true},
         NearCase{"1.5 beside a segment", line({{10, 10}, {50, 10}}, 3), 30, 13, false},
@@ -83,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         NearCase{"3 beside a diagonal", line({{0, 0}, {30, 40}}, 4), 11, 23, false},
         NearCase{"a segment of no length", line({{5, 5}, {5, 5}}, 3), 5, 5, false},
         NearCase{"line of no width", line({{0, 0}, {10, 0}}, 0), 5, 0, false},
-        NearCase{"second segment of a polyline", line({{0, 0}, {20, 0}, {20, 20}}, 2), 20, 10, true},
+        NearCase{"second segment of a polyline", line({{0, 0}, {20, 0}, {20, 20}}, 2), 20, 10,
+                 true},
         NearCase{"inside a polyline's bend", line({{0, 0}, {20, 0}, {20, 20}}, 2), 10, 10, false},
         NearCase{"text box", text({100, 50}, 80, 20), 100, 50, true},
         NearCase{"one left of a text box", text({100, 50}, 80, 20), 59, 50, true},
@@ -99,7 +113,9 @@ struct OverlapCase {
     bool overlaps;
 };
 
-void PrintTo(const OverlapCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const OverlapCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class OverlapTest : public ::testing::TestWithParam<OverlapCase> {};
 
@@ -114,22 +130,44 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OverlapCase{"inside a hollow rect", rect({10, 10}, {100, 60}, 3, false), {50, 30}, false},
         OverlapCase{"inside a filled rect", rect({10, 10}, {100, 60}, 3, true), {50, 30}, true},
-        OverlapCase{"reaching half a pixel into the band", rect({10, 10}, {100, 60}, 3, false), {11, 30}, true},
-        OverlapCase{"just inside the inner edge", rect({10, 10}, {100, 60}, 3, false), {12, 30}, false},
+        OverlapCase{"reaching half a pixel into the band",
+                    rect({10, 10}, {100, 60}, 3, false),
+                    {11, 30},
+                    true},
+        OverlapCase{
+            "just inside the inner edge", rect({10, 10}, {100, 60}, 3, false), {12, 30}, false},
         OverlapCase{"left of the band", rect({10, 10}, {100, 60}, 3, false), {3, 30}, false},
-        OverlapCase{"reaching the band from the left", rect({10, 10}, {100, 60}, 3, false), {4, 30}, true},
-        OverlapCase{"touching the outer edge only", rect({10, 10}, {100, 60}, 8, false), {1, 30}, false},
-        OverlapCase{"one pixel across the outer edge", rect({10, 10}, {100, 60}, 8, false), {2, 30}, true},
-        OverlapCase{"touching the inner edge only", rect({10, 10}, {100, 60}, 8, false), {14, 30}, false},
-        OverlapCase{"one pixel across the inner edge", rect({10, 10}, {100, 60}, 8, false), {13, 30}, true},
-        OverlapCase{"square bigger than the hole", rect({10, 10}, {13, 13}, 3, false), {9, 9}, true},
-        OverlapCase{"inside a hollow ellipse", ellipse({0, 0}, {100, 60}, 3, false), {48, 28}, false},
+        OverlapCase{
+            "reaching the band from the left", rect({10, 10}, {100, 60}, 3, false), {4, 30}, true},
+        OverlapCase{
+            "touching the outer edge only", rect({10, 10}, {100, 60}, 8, false), {1, 30}, false},
+        OverlapCase{
+            "one pixel across the outer edge", rect({10, 10}, {100, 60}, 8, false), {2, 30}, true},
+        OverlapCase{
+            "touching the inner edge only", rect({10, 10}, {100, 60}, 8, false), {14, 30}, false},
+        OverlapCase{
+            "one pixel across the inner edge", rect({10, 10}, {100, 60}, 8, false), {13, 30}, true},
+        OverlapCase{
+            "square bigger than the hole", rect({10, 10}, {13, 13}, 3, false), {9, 9}, true},
+        OverlapCase{
+            "inside a hollow ellipse", ellipse({0, 0}, {100, 60}, 3, false), {48, 28}, false},
         OverlapCase{"inside a filled ellipse", ellipse({0, 0}, {100, 60}, 3, true), {48, 28}, true},
-        OverlapCase{"box corner misses a filled ellipse", ellipse({0, 0}, {100, 60}, 3, true), {0, 0}, false},
-        OverlapCase{"box corner hits a filled rect", rect({0, 0}, {100, 60}, 3, true), {0, 0}, true},
-        OverlapCase{"all corners inside the inner ellipse", ellipse({0, 0}, {100, 60}, 3, false), {48, 2}, false},
-        OverlapCase{"one corner out of the inner ellipse", ellipse({0, 0}, {100, 60}, 3, false), {48, 1}, true},
-        OverlapCase{"across the top of the band", ellipse({0, 0}, {100, 60}, 3, false), {48, -4}, true},
+        OverlapCase{"box corner misses a filled ellipse",
+                    ellipse({0, 0}, {100, 60}, 3, true),
+                    {0, 0},
+                    false},
+        OverlapCase{
+            "box corner hits a filled rect", rect({0, 0}, {100, 60}, 3, true), {0, 0}, true},
+        OverlapCase{"all corners inside the inner ellipse",
+                    ellipse({0, 0}, {100, 60}, 3, false),
+                    {48, 2},
+                    false},
+        OverlapCase{"one corner out of the inner ellipse",
+                    ellipse({0, 0}, {100, 60}, 3, false),
+                    {48, 1},
+                    true},
+        OverlapCase{
+            "across the top of the band", ellipse({0, 0}, {100, 60}, 3, false), {48, -4}, true},
         OverlapCase{"above the band", ellipse({0, 0}, {100, 60}, 3, false), {48, -7}, false},
         OverlapCase{"across a segment's band", line({{10, 10}, {50, 10}}, 3), {30, 11}, true},
         OverlapCase{"below a segment's band", line({{10, 10}, {50, 10}}, 3), {30, 12}, false},
@@ -175,11 +213,14 @@ TEST(Geometry, EllipseDistanceMatchesSampledCurve) {
             const double t = 2 * M_PI * i / 200000;
             curve.push_back({ax[0] * std::cos(t), ax[1] * std::sin(t)});
         }
-        std::vector<std::pair<double, double>> points = {{0, 0}, {ax[0] + 3, 0}, {0, -ax[1] - 2}, {1, 0}};
-        for (int i = 0; i < 40; ++i) points.push_back({coord(rng), coord(rng)});
+        std::vector<std::pair<double, double>> points = {
+            {0, 0}, {ax[0] + 3, 0}, {0, -ax[1] - 2}, {1, 0}};
+        for (int i = 0; i < 40; ++i)
+            points.push_back({coord(rng), coord(rng)});
         for (const auto& [px, py] : points) {
             double best = 1e300;
-            for (const auto& [cx, cy] : curve) best = std::min(best, std::hypot(px - cx, py - cy));
+            for (const auto& [cx, cy] : curve)
+                best = std::min(best, std::hypot(px - cx, py - cy));
             EXPECT_NEAR(distance_to_ellipse_curve(ax[0], ax[1], px, py), best, 2e-3)
                 << ax[0] << "x" << ax[1] << " at " << px << "," << py;
         }
@@ -193,7 +234,8 @@ TEST(Geometry, OverlapImpliesNearSquareCentre) {
     std::uniform_int_distribution<int> c(-20, 120), w(0, 12), flag(0, 1);
     for (int i = 0; i < 20000; ++i) {
         const Point a{c(rng), c(rng)}, b{c(rng), c(rng)};
-        const Point lo{std::min(a.x, b.x), std::min(a.y, b.y)}, hi{std::max(a.x, b.x), std::max(a.y, b.y)};
+        const Point lo{std::min(a.x, b.x), std::min(a.y, b.y)},
+            hi{std::max(a.x, b.x), std::max(a.y, b.y)};
         const int kind = i % 3;
         const Fixture f = kind == 0   ? rect(lo, hi, w(rng), flag(rng))
                           : kind == 1 ? ellipse(lo, hi, w(rng), flag(rng))

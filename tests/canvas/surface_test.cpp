@@ -30,12 +30,14 @@ struct Recorder : SurfaceObserver {
         damage.push_back(old);
         damage.push_back(i.paint_bounds());
     }
-    void item_raised(const ItemRef& i) override { events.push_back("raised " + std::to_string(i.id)); }
+    void item_raised(const ItemRef& i) override {
+        events.push_back("raised " + std::to_string(i.id));
+    }
     void all_deleted() override { events.push_back("deleted all"); }
 };
 
 class SurfaceTest : public ::testing::Test {
-protected:
+  protected:
     Surface s{fixed_measure};
 
     std::vector<Point> coords(ItemId id) {
@@ -84,7 +86,8 @@ TEST_F(SurfaceTest, DefaultsAndRestyleKeepsWhatIsNotGiven) {
 }
 
 TEST_F(SurfaceTest, TextsAreMeasuredAndCentred) {
-    const ItemId t = s.create_text({260, 75}, {.outline = "green", .font = "Arial 16 italic", .text = "abc"});
+    const ItemId t =
+        s.create_text({260, 75}, {.outline = "green", .font = "Arial 16 italic", .text = "abc"});
     EXPECT_EQ(s.item(t)->text, "abc");
     EXPECT_EQ(s.item(t)->font, "Arial 16 italic");
     EXPECT_EQ(s.bounds(t), (Box{245, 65, 275, 85}));
@@ -223,7 +226,8 @@ TEST_F(SurfaceTest, ObserverSeesOldAndNewPlaces) {
 }
 
 TEST_F(SurfaceTest, CoordinatesStayInRangeAndShapesSurviveFarMoves) {
-    const ItemId r = s.create_rectangle(Surface::clamp_point(-(std::int64_t{1} << 40), 100), {10, 110});
+    const ItemId r =
+        s.create_rectangle(Surface::clamp_point(-(std::int64_t{1} << 40), 100), {10, 110});
     EXPECT_EQ(coords(r)[0].x, -kCoordLimit);
     const ItemId l = line({0, 0}, {10, 5});
     pick("far", {2, 0});

@@ -14,10 +14,12 @@ const QRgb kBlue = qRgb(0, 0, 255);
 const QRgb kWhite = qRgb(255, 255, 255);
 const QRgb kPink = qRgb(255, 192, 203);
 
-QImage render(CanvasView& v) { return v.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+QImage render(CanvasView& v) {
+    return v.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 class CanvasViewTest : public ::testing::Test {
-protected:
+  protected:
     CanvasView view{"white"};
     canvas::Surface& s = view.surface();
 
@@ -28,9 +30,12 @@ protected:
 TEST_F(CanvasViewTest, OddOutlineLandsOnWholePixelRows) {
     s.create_rectangle({20, 20}, {100, 80}, {.outline = "blue", .width = 3});
     const QImage img = render(view);
-    for (int y : {19, 20, 21, 79, 80, 81}) EXPECT_EQ(img.pixel(60, y), kBlue) << "row " << y;
-    for (int y : {18, 22, 78, 82}) EXPECT_EQ(img.pixel(60, y), kWhite) << "row " << y;
-    for (int x : {19, 20, 21, 99, 100, 101}) EXPECT_EQ(img.pixel(x, 50), kBlue) << "column " << x;
+    for (int y : {19, 20, 21, 79, 80, 81})
+        EXPECT_EQ(img.pixel(60, y), kBlue) << "row " << y;
+    for (int y : {18, 22, 78, 82})
+        EXPECT_EQ(img.pixel(60, y), kWhite) << "row " << y;
+    for (int x : {19, 20, 21, 99, 100, 101})
+        EXPECT_EQ(img.pixel(x, 50), kBlue) << "column " << x;
     EXPECT_EQ(img.pixel(18, 50), kWhite);
     EXPECT_EQ(img.pixel(60, 50), kWhite);  // hollow
     EXPECT_EQ(img.pixel(19, 19), kBlue);   // square corners
@@ -43,8 +48,8 @@ TEST_F(CanvasViewTest, FilledShapesTakeTheirFill) {
     EXPECT_EQ(img.pixel(60, 50), kPink);
     EXPECT_EQ(img.pixel(22, 50), kPink);  // just inside the band
     EXPECT_EQ(img.pixel(150, 50), kPink);
-    EXPECT_EQ(img.pixel(150, 20), kBlue);  // top of the ellipse
-    EXPECT_EQ(img.pixel(121, 21), kWhite); // the box's corner is outside the ellipse
+    EXPECT_EQ(img.pixel(150, 20), kBlue);   // top of the ellipse
+    EXPECT_EQ(img.pixel(121, 21), kWhite);  // the box's corner is outside the ellipse
 }
 
 TEST_F(CanvasViewTest, LinesAndTextsDraw) {
@@ -52,12 +57,14 @@ TEST_F(CanvasViewTest, LinesAndTextsDraw) {
     s.create_line(pts, {.outline = "blue", .width = 3});
     s.create_text({100, 40}, {.outline = "green", .font = "Arial 16 italic", .text = "Pour"});
     const QImage img = render(view);
-    for (int y : {99, 100, 101}) EXPECT_EQ(img.pixel(50, y), kBlue);
+    for (int y : {99, 100, 101})
+        EXPECT_EQ(img.pixel(50, y), kBlue);
     EXPECT_EQ(img.pixel(50, 98), kWhite);
     EXPECT_EQ(img.pixel(9, 100), kWhite);  // butt end
     int green = 0;
     for (int y = 25; y < 55; ++y) {
-        for (int x = 60; x < 140; ++x) green += qGreen(img.pixel(x, y)) > 200 && qRed(img.pixel(x, y)) < 100;
+        for (int x = 60; x < 140; ++x)
+            green += qGreen(img.pixel(x, y)) > 200 && qRed(img.pixel(x, y)) < 100;
     }
     EXPECT_GT(green, 20);
 }
@@ -80,7 +87,8 @@ TEST_F(CanvasViewTest, TextsMeasureInTheirFont) {
 TEST_F(CanvasViewTest, PartialRepaintsLeaveNoTrace) {
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    const canvas::ItemId r = s.create_rectangle({20, 20}, {60, 60}, {.outline = "blue", .width = 8});
+    const canvas::ItemId r =
+        s.create_rectangle({20, 20}, {60, 60}, {.outline = "blue", .width = 8});
     s.create_ellipse({50, 50}, {120, 100}, {.fill = "pink", .width = 5});
     QApplication::processEvents();
     const canvas::Point corners[] = {{90, 10}, {150, 40}};
@@ -90,13 +98,16 @@ TEST_F(CanvasViewTest, PartialRepaintsLeaveNoTrace) {
     s.move("OME", 13, -7);
     s.restyle(r, {.width = 3});
     QApplication::processEvents();
-    const QImage shown = view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown =
+        view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(shown, render(view));
     s.delete_all();
     QApplication::processEvents();
     QImage blank(view.size(), QImage::Format_RGB32);
     blank.fill(kWhite);
-    EXPECT_EQ(view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32), blank);
+    EXPECT_EQ(
+        view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32),
+        blank);
 }
 
 }  // namespace

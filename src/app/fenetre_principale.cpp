@@ -1,0 +1,20 @@
+#include "app/fenetre_principale.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+fenetre_principale::fenetre_principale() : grille_(new QGridLayout(this)) {
+    grille_->setContentsMargins(0, 0, 0, 0);
+    grille_->setSpacing(0);
+}
+
+void fenetre_principale::set_fond(const QColor& c) {
+    fond_ = c;
+    update();
+}
+
+void fenetre_principale::paintEvent(QPaintEvent* event) {
+    if (!fond_.isValid()) return;
+    QPainter p(this);
+    p.fillRect(event->rect(), fond_);
+}

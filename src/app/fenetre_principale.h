@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QGridLayout>
+#include <QWidget>
+
+#include "canvas_view/bindings.h"
+
+// The program's one top-level window. Its children sit in a grid layout without margins
+// or spacing, so that the canvas fills the inner area below the menu bar exactly. Mouse
+// bindings made on it see the canvas's events, in canvas coordinates, once the canvas has
+// delivered them to its items.
+class fenetre_principale : public QWidget {
+  public:
+    fenetre_principale();
+
+    // The window's own background, painted under its children. It is not handed down to
+    // them the way a palette would be, so the menu bar keeps the toolkit's colours.
+    void set_fond(const QColor& c);
+
+    QGridLayout* grille() { return grille_; }
+    canvas_view::Bindings& liaisons() { return liaisons_; }
+    void bind(canvas_view::Pattern p, canvas_view::Handler h) { liaisons_.bind(p, std::move(h)); }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QGridLayout* grille_;
+    QColor fond_;
+    canvas_view::Bindings liaisons_;
+};

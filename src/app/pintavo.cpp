@@ -1,0 +1,60 @@
+#include "app/pintavo.h"
+
+#include <charconv>
+
+#include <QMenuBar>
+
+#include "app/fenetre_principale.h"
+#include "app/menu.h"
+#include "canvas/colour.h"
+#include "canvas_view/qt_style.h"
+#include "platform/desktop.h"
+
+namespace {
+
+std::string geometry_text(int largeur, int hauteur) {
+    return std::to_string(largeur) + "x" + std::to_string(hauteur);
+}
+
+// Reads "WxH"; anything else leaves the size as it was.
+bool read_geometry(const std::string& text, int& w, int& h) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    const auto [xp, e1] = std::from_chars(p, end, w);
+    if (e1 != std::errc() || xp == end || *xp != 'x') return false;
+    const auto [hp, e2] = std::from_chars(xp + 1, end, h);
+    return e2 == std::errc() && hp == end;
+}
+
+}  // namespace
+
+pintavo::pintavo(const donnees_depart& donnees, platform::Desktop* desktop)
+    : d(donnees),
+      fen{d.fenetre, geometry_text(d.largeur, d.hauteur), "Pintavo", "white"},
+      desktop(desktop ? desktop : &platform::qt_desktop()) {}
+
+fenetre_principale* pintavo::creer_fenetre(const reglages_fenetre& fl) {
+    int w = 0, h = 0;
+    // The window holds nothing but the canvas yet, so this sizes the inner area.
+    if (read_geometry(fl.geometrie, w, h)) fl.fenetre->resize(w, h);
+    fl.fenetre->setWindowTitle(QString::fromStdString(fl.titre));
+    if (auto c = canvas::parse_colour(fl.fond); c && *c != canvas::kNoColour) {
+        fl.fenetre->set_fond(canvas_view::to_qcolor(*c));
+    }
+    return fl.fenetre;
+}
+
+void pintavo::run() {
+    fenetre_principale* f = creer_fenetre(fen);
+    // The layout holds the window at the size of what it holds: the canvas and, once it
+    // is attached, the menu bar above it. Window managers see equal minimum and maximum
+    // sizes, so neither the edges nor the maximise control can change it.
+    f->grille()->setSizeConstraint(QLayout::SetFixedSize);
+    f->grille()->setMenuBar(construire_menu(*this, f));
+
+    using canvas_view::kLeft;
+    using Type = canvas_view::PointerEvent::Type;
+    f->bind({Type::press, kLeft, 0}, [this](const evenement& e) { debut(e); });
+    f->bind({Type::motion, 0, kLeft}, [this](const evenement& e) { tracer_dessin(e); });
+    f->bind({Type::release, kLeft, 0}, [this](const evenement& e) { sans_trace(e); });
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/fenetre_principale.h"
+#include "app/pintavo.h"
+
+namespace platform {
+class Desktop;
+}
+
+// The start-up routine's objects, created in its order and living until the program ends:
+// the window `fenetre`, the screen's size `largeur` by `hauteur`, the canvas `can` in the
+// window's grid, the start-up record `donnees` and the application object `dessin`, whose
+// `run` has been called by the time the constructor returns. The window is not shown yet.
+class programme {
+  public:
+    explicit programme(platform::Desktop* desktop = nullptr);
+
+    fenetre_principale fenetre;
+    const int largeur;
+    const int hauteur;
+    canvas_view::CanvasView* const can;
+    const donnees_depart donnees;
+    pintavo dessin;
+};

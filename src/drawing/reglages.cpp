@@ -1,0 +1,42 @@
+#include "app/fenetre_principale.h"
+#include "app/pintavo.h"
+#include "platform/desktop.h"
+
+void pintavo::tracer_rectangle() {
+    figure = 1;
+}
+void pintavo::tracer_ellipse() {
+    figure = 2;
+}
+void pintavo::tracer_ligne() {
+    figure = 3;
+}
+void pintavo::tracer_trait() {
+    figure = 5;
+}
+
+void pintavo::epaisseur_trait3() {
+    epaisseur = 3;
+}
+void pintavo::epaisseur_trait5() {
+    epaisseur = 5;
+}
+void pintavo::epaisseur_trait8() {
+    epaisseur = 8;
+}
+void pintavo::epaisseur_trait10() {
+    epaisseur = 10;
+}
+
+void pintavo::transparence() {
+    transparent = "oui";
+}
+
+// Shapes become filled before the chooser opens, whatever the user does in it; a cancel
+// leaves both colours unset, so that shapes draw in the surface's defaults.
+void pintavo::change_couleur() {
+    transparent = "non";
+    const std::optional<std::string> choisie = desktop->choose_colour(d.fenetre);
+    couleur = choisie;
+    couleur1 = choisie;
+}

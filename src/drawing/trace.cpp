@@ -1,0 +1,102 @@
+#include <cstdint>
+
+#include "app/pintavo.h"
+
+namespace {
+
+canvas::Point point(std::int64_t x, std::int64_t y) {
+    return canvas::Surface::clamp_point(x, y);
+}
+
+}  // namespace
+
+// The fill a rectangle or ellipse takes now: the fill colour when the fill mode is "non",
+// none otherwise. An unset fill colour is left out, so the fill stays as it is.
+canvas::Options pintavo::shape_fill() const {
+    canvas::Options o;
+    o.width = epaisseur;
+    if (transparent != "non") {
+        o.fill = "";
+    } else if (couleur1) {
+        o.fill = *couleur1;
+    }
+    return o;
+}
+
+canvas::Options pintavo::shape_style() const {
+    canvas::Options o = shape_fill();
+    if (couleur) o.outline = *couleur;
+    return o;
+}
+
+// Lines take the drawing colour, left out when unset, and the thickness.
+canvas::Options pintavo::line_style() const {
+    canvas::Options o;
+    if (couleur) o.outline = *couleur;
+    o.width = epaisseur;
+    return o;
+}
+
+void pintavo::debut(const evenement& e) {
+    const canvas::Options forme = shape_style();
+    const canvas::Options trait = line_style();
+
+    const std::int64_t px = e.pos.x, py = e.pos.y;
+    xinit = e.pos.x;
+    yinit = e.pos.y;
+    precedent = {e.pos.x, e.pos.y};
+
+    // The start box reaches one pixel above and left of the press and ten below and right;
+    // the start stub is the line from one pixel above and left to the press point.
+    const canvas::Point coin = point(px - 1, py - 1), fin = point(px + 10, py + 10);
+    switch (figure) {
+        case 1:
+            widget = surface().create_rectangle(coin, fin, forme);
+            break;
+        case 2:
+            widget = surface().create_ellipse(coin, fin, forme);
+            break;
+        case 3:
+        case 5: {
+            const canvas::Point talon[] = {coin, point(px, py)};
+            widget = surface().create_line(talon, trait);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void pintavo::tracer_dessin(const evenement& e) {
+    x = e.pos.x;
+    y = e.pos.y;
+    switch (figure) {
+        case 1:
+        case 2:
+            if (widget) {
+                surface().restyle(*widget, shape_fill());
+                const canvas::Point boite[] = {point(xinit, yinit), point(x, y)};
+                surface().set_coords(*widget, boite);
+            }
+            break;
+        case 5:
+            if (widget) {
+                const canvas::Point bouts[] = {point(xinit, yinit), point(x, y)};
+                surface().set_coords(*widget, bouts);
+            }
+            break;
+        case 3:
+            // Without a previous point there is no line to draw.
+            if (precedent.x && precedent.y) {
+                const canvas::Point morceau[] = {point(*precedent.x, *precedent.y), point(x, y)};
+                surface().create_line(morceau, line_style());
+                precedent = {x, y};
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// The release leaves everything as the last motion made it.
+void pintavo::sans_trace(const evenement&) {}

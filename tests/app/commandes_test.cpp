@@ -1,0 +1,46 @@
+#include "support/app_fixture.h"
+
+namespace {
+
+struct Fields {
+    int x, y, xinit, yinit;
+    std::optional<int> px, py;
+    std::string transparent;
+    std::optional<std::string> couleur, couleur1;
+    std::optional<canvas::ItemId> widget;
+    int figure, epaisseur;
+    bool operator==(const Fields&) const = default;
+};
+
+Fields fields(const pintavo& a) {
+    return {a.x,           a.y,       a.xinit,    a.yinit,  a.precedent.x, a.precedent.y,
+            a.transparent, a.couleur, a.couleur1, a.widget, a.figure,      a.epaisseur};
+}
+
+// Two help lines per "Aide", on top of what is there, centred on x = 260 whatever the
+// screen; the application's fields stay as they were.
+TEST_F(AppFixture, AideTwiceWritesFourTexts) {
+    app.figure = 1;
+    mouse.play(gestures::drag(gestures::left, {300, 300}, {{400, 350}}));
+    const Fields before = fields(app);
+    app.Aide();
+    app.Aide();
+    EXPECT_EQ(fields(app), before);
+    const auto all = items();
+    ASSERT_EQ(all.size(), 5u);
+    const char* first = "Pour dessiner click gauche  souris";
+    const char* second = "Pour d\xc3\xa9placer les objets click droit souris";
+    for (std::size_t i = 1; i < 5; ++i) {
+        const canvas::ItemRef& t = all[i];
+        EXPECT_EQ(t.kind, canvas::Kind::text);
+        EXPECT_EQ(t.text, i % 2 ? first : second);
+        EXPECT_EQ(points(t), (std::vector<canvas::Point>{{260, i % 2 ? 75 : 125}}));
+        EXPECT_EQ(t.font, "Arial 16 italic");
+        EXPECT_EQ(t.outline, canvas::rgb(0, 255, 0));
+        EXPECT_TRUE(surface.tags(t.id).empty());
+    }
+    app.effacer();
+    EXPECT_EQ(surface.size(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include "e2e/x_session.h"
+
+namespace {
+
+using namespace gestures;
+
+const QRgb kBlue = qRgb(0, 0, 255);
+const QRgb kWhite = qRgb(255, 255, 255);
+
+// The real program on a real X server, used through its window as a user would.
+class DrawingWindow : public ::testing::Test {
+  protected:
+    XSession x;
+    ProgramWindow w{x, PINTAVO_BINARY, "Pintavo"};
+    const QSize canvas = x.screen();
+    const QPoint origin = w.canvas_origin(canvas);
+
+    QPoint at(int cx, int cy) const { return origin + QPoint(cx, cy); }
+    QRgb pixel(const QImage& shot, int cx, int cy) const { return shot.pixel(at(cx, cy)); }
+
+    // Opens the menu bar's entry `entry` and, for a drop-down, chooses its item `item`.
+    void choose(int entry, int item = -1) {
+        const std::vector<QRect> bar = w.menu_entries(canvas);
+        ASSERT_EQ(bar.size(), 7u);
+        w.click_screen(bar[std::size_t(entry)].center());
+        if (item < 0) return;
+        std::vector<QRect> items;
+        ASSERT_TRUE(w.wait_until([&](const QImage&) {
+            items = w.drop_down_entries(bar[std::size_t(entry)]);
+            return items.size() > std::size_t(item);
+        }));
+        w.click_screen(items[std::size_t(item)].center());
+    }
+};
+
+TEST_F(DrawingWindow, OpensAtTheScreenSizeAndStaysSo) {
+    EXPECT_EQ(x.run("xdotool", {"getwindowname", w.id()}).trimmed(), "Pintavo");
+    const QRect client = w.client();
+    const int menu_bar = client.height() - canvas.height();
+    EXPECT_EQ(client.width(), canvas.width());
+    EXPECT_GT(menu_bar, 10);
+    EXPECT_LT(menu_bar, 60);
+    const QImage shot = x.screenshot();
+    EXPECT_EQ(pixel(shot, 0, 0), kWhite);
+    EXPECT_EQ(pixel(shot, canvas.width() - 2, 500),
+              kWhite);                        // the last column lies under the frame's edge
+    EXPECT_NE(pixel(shot, 200, -2), kWhite);  // the menu bar
+
+    // The window manager offers neither resizing by the edges nor maximising, and what a
+    // user or a program asks of it changes nothing.
+    const QString allowed = x.run("xprop", {"-id", w.id(), "_NET_WM_ALLOWED_ACTIONS"});
+    EXPECT_TRUE(allowed.contains("_NET_WM_ACTION_CLOSE")) << allowed.toStdString();
+    EXPECT_FALSE(allowed.contains("_NET_WM_ACTION_RESIZE")) << allowed.toStdString();
+    EXPECT_FALSE(allowed.contains("_NET_WM_ACTION_MAXIMIZE")) << allowed.toStdString();
+    x.run("xdotool", {"windowsize", w.id(), "300", "200"});
+    x.run("xdotool", {"windowsize", w.id(), "1500", "1200"});
+    x.run("xdotool", {"mousemove", "1200", "900", "keydown", "alt", "mousedown", "3", "mousemove",
+                      "1000", "700", "sleep", "0.2", "mouseup", "3", "keyup", "alt"});
+    x.run("wmctrl", {"-i", "-r", w.id(), "-b", "add,maximized_vert,maximized_horz"});
+    QThread::msleep(500);
+    EXPECT_EQ(w.client().size(), client.size());
+}
+
+// A rectangle through the menu and a drag: its 3-px blue outline lands on the rows and
+// columns around its corners, then "Effacer" leaves the canvas white.
+TEST_F(DrawingWindow, DrawsARectangleAndEffacerClearsIt) {
+    choose(2, 0);  // "figures", "Rectangle"
+    w.play(drag(left, {400, 300}, {{450, 350}, {600, 450}}), canvas);
+    ASSERT_TRUE(w.wait_until([&](const QImage& s) { return pixel(s, 500, 300) == kBlue; }));
+    const QImage shot = x.screenshot();
+    for (int y : {299, 300, 301, 449, 450, 451})
+        EXPECT_EQ(pixel(shot, 500, y), kBlue) << y;
+    for (int y : {298, 302, 448, 452})
+        EXPECT_EQ(pixel(shot, 500, y), kWhite) << y;
+    for (int x : {399, 400, 401, 599, 600, 601})
+        EXPECT_EQ(pixel(shot, x, 380), kBlue) << x;
+    EXPECT_EQ(pixel(shot, 500, 380), kWhite);
+
+    choose(5);  // "Effacer"
+    ASSERT_TRUE(w.wait_until([&](const QImage& s) { return pixel(s, 500, 300) == kWhite; }));
+    const QImage cleared = x.screenshot();
+    for (int y = 290; y < 460; y += 3) {
+        for (int x = 390; x < 610; x += 3)
+            ASSERT_EQ(pixel(cleared, x, y), kWhite) << x << "," << y;
+    }
+}
+
+TEST_F(DrawingWindow, ClosingEndsTheProgramWithoutAQuestion) {
+    choose(6, 0);  // "Aide", "Aide": the canvas holds items
+    w.close();
+    ASSERT_TRUE(w.process().waitForFinished(10000));
+    EXPECT_EQ(w.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(w.process().exitCode(), 0);
+}
+
+}  // namespace

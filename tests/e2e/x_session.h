@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "support/gestures.h"
+
+// A real X display for end-to-end tests: its own Xvfb with the openbox window manager,
+// driven from outside with xdotool and read back through screenshots, as a user's desktop
+// would be. Nothing here reaches into the program under test.
+class XSession {
+  public:
+    explicit XSession(QSize screen = {1280, 1024});
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    QString display() const { return display_; }
+    QSize screen() const { return screen_; }
+    QProcessEnvironment environment() const;
+
+    // Runs a command on the display and gives its standard output; fails the test when it
+    // does not succeed in time.
+    QString run(const QString& program, const QStringList& args, int timeout_ms = 10000) const;
+    QImage screenshot() const;
+
+  private:
+    QSize screen_;
+    QTemporaryDir runtime_;  // the programs' XDG_RUNTIME_DIR
+    QString display_;
+    std::unique_ptr<QProcess> xvfb_;
+    std::unique_ptr<QProcess> wm_;
+};
+
+// The program under test in its window on the session's display.
+class ProgramWindow {
+  public:
+    ProgramWindow(XSession& session, const QString& binary, const QString& title);
+    ~ProgramWindow();
+
+    QString id() const { return window_; }
+    QProcess& process() { return *process_; }
+    // The window's inner area (below the window manager's frame) on the screen.
+    QRect client() const;
+    // The top-left corner of the frame around it, decorations included.
+    QPoint frame_origin() const;
+    // Where the canvas starts on the screen: the inner area minus the menu bar above it,
+    // whose height is what the inner area holds beyond the canvas.
+    QPoint canvas_origin(QSize canvas) const;
+
+    // Plays a gesture given in canvas coordinates.
+    void play(const gestures::Gesture& g, QSize canvas) const;
+    void click_screen(QPoint at) const;
+    // The menu bar's entries, left to right, as the screen shows them.
+    std::vector<QRect> menu_entries(QSize canvas) const;
+    // The entries of the drop-down that is open below `under`, top to bottom.
+    std::vector<QRect> drop_down_entries(const QRect& under) const;
+    bool wait_until(const std::function<bool(const QImage&)>& ready,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    // Asks the window manager to close the window, as its close control would.
+    void close() const;
+
+  private:
+    XSession& session_;
+    std::unique_ptr<QProcess> process_;
+    QString window_;
+};

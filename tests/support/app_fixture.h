@@ -1,0 +1,32 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/programme.h"
+#include "canvas/surface.h"
+#include "support/scripted_desktop.h"
+#include "support/widget_mouse.h"
+
+// The real program, started as the start-up routine starts it, with scripted dialogs and
+// a mouse on its canvas.
+class AppFixture : public ::testing::Test {
+  protected:
+    ScriptedDesktop desktop;
+    programme p{&desktop};
+    pintavo& app = p.dessin;
+    canvas::Surface& surface = p.can->surface();
+    WidgetMouse mouse{p.can};
+
+    // The items on the canvas, bottom first.
+    std::vector<canvas::ItemRef> items() const {
+        std::vector<canvas::ItemRef> out;
+        for (canvas::ItemId id : surface.stacking_order())
+            out.push_back(*surface.item(id));
+        return out;
+    }
+    static std::vector<canvas::Point> points(const canvas::ItemRef& r) {
+        return {r.points.begin(), r.points.end()};
+    }
+};
