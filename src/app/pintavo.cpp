@@ -53,8 +53,18 @@ void pintavo::run() {
     f->grille()->setMenuBar(construire_menu(*this, f));
 
     using canvas_view::kLeft;
+    using canvas_view::kRight;
     using Type = canvas_view::PointerEvent::Type;
     f->bind({Type::press, kLeft, 0}, [this](const evenement& e) { debut(e); });
     f->bind({Type::motion, 0, kLeft}, [this](const evenement& e) { tracer_dessin(e); });
     f->bind({Type::release, kLeft, 0}, [this](const evenement& e) { sans_trace(e); });
+
+    // The group moves and drops only through an item that carries its tag, the one under
+    // the pointer at the press. A press whose item is not in the group may still have
+    // tagged items that the pick square caught; the right button's own release drops
+    // them too, so that every right-button gesture ends with no group.
+    f->bind({Type::press, kRight, 0}, [this](const evenement& e) { change(e); });
+    d.can->bind_tag("OME", {Type::motion, 0, kRight}, [this](const evenement& e) { deplace(e); });
+    d.can->bind_tag("OME", {Type::release, 0, kRight}, [this](const evenement& e) { relache(e); });
+    f->bind({Type::release, kRight, 0}, [this](const evenement& e) { relache(e); });
 }

@@ -46,6 +46,7 @@ using evenement = canvas_view::PointerEvent;
 //   app/commandes.cpp        "Effacer" and Aide
 //   drawing/reglages.cpp     the tool, thickness, colour and fill commands
 //   drawing/trace.cpp        drawing with the left button
+//   drawing/deplacement.cpp  moving items with the right button
 class pintavo {
   public:
     // The desktop gives the dialogs; tests pass a scripted one.
@@ -71,6 +72,10 @@ class pintavo {
     void debut(const evenement& e);
     void tracer_dessin(const evenement& e);
     void sans_trace(const evenement& e);
+
+    void change(const evenement& e);
+    void deplace(const evenement& e);
+    void relache(const evenement& e);
 
     const donnees_depart d;
     const reglages_fenetre fen;

@@ -12,7 +12,7 @@
 // The real program, started as the start-up routine starts it, with scripted dialogs and
 // a mouse on its canvas.
 class AppFixture : public ::testing::Test {
-  protected:
+  public:
     ScriptedDesktop desktop;
     programme p{&desktop};
     pintavo& app = p.dessin;

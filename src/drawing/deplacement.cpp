@@ -1,0 +1,37 @@
+#include <cstdint>
+
+#include "app/pintavo.h"
+
+namespace {
+
+// The tag that marks the moving group.
+constexpr const char* kGroupe = "OME";
+
+}  // namespace
+
+// The pick square hangs from the pointer 5 pixels right and down, never left or up. Every
+// item whose drawn area shares area with it joins the group, hidden ones too, and the
+// whole group comes to the top in its own order.
+void pintavo::change(const evenement& e) {
+    xinit = e.pos.x;
+    yinit = e.pos.y;
+    surface().add_tag_overlapping(
+        kGroupe, canvas::Surface::clamp_point(std::int64_t{xinit} + 5, std::int64_t{yinit} + 5),
+        canvas::Surface::clamp_point(xinit, yinit));
+    surface().raise(kGroupe);
+}
+
+// The anchor follows the pointer, so the group ends up shifted by the pointer's way since
+// the press.
+void pintavo::deplace(const evenement& e) {
+    x = e.pos.x;
+    y = e.pos.y;
+    const std::int64_t dx = std::int64_t{x} - xinit, dy = std::int64_t{y} - yinit;
+    surface().move(kGroupe, dx, dy);
+    xinit = x;
+    yinit = y;
+}
+
+void pintavo::relache(const evenement&) {
+    surface().remove_tag(kGroupe);
+}

@@ -1,0 +1,293 @@
+#include <functional>
+#include <map>
+
+#include "support/app_fixture.h"
+#include "support/case_name.h"
+
+namespace {
+
+using canvas::ItemId;
+using canvas::Point;
+using namespace gestures;
+
+class Moving : public AppFixture {
+  public:
+    ItemId rect(Point a, Point b, bool filled = false, int width = 3) {
+        return surface.create_rectangle(a, b, {.fill = filled ? "pink" : "", .width = width});
+    }
+    ItemId ellipse(Point a, Point b, bool filled = false) {
+        return surface.create_ellipse(a, b, {.fill = filled ? "pink" : "", .width = 3});
+    }
+    ItemId segment(Point a, Point b) {
+        const Point pts[] = {a, b};
+        return surface.create_line(pts, {.width = 3});
+    }
+    std::map<ItemId, std::vector<Point>> where() const {
+        std::map<ItemId, std::vector<Point>> m;
+        for (const auto& r : items())
+            m[r.id] = points(r);
+        return m;
+    }
+    static std::vector<Point> shifted(std::vector<Point> pts, int dx, int dy) {
+        for (Point& p : pts)
+            p = {p.x + dx, p.y + dy};
+        return pts;
+    }
+    // Which items moved by the gesture, and by how much (all by the same vector).
+    std::map<ItemId, std::vector<Point>> after(const Gesture& g) {
+        mouse.play(g);
+        return where();
+    }
+    bool tagged_any() const {
+        for (ItemId id : surface.stacking_order()) {
+            if (surface.has_tag(id, "OME")) return true;
+        }
+        return false;
+    }
+};
+
+// One item, a press somewhere and a drag by (30, 20): does the item come along?
+struct PickCase {
+    const char* what;
+    std::function<ItemId(Moving&)> make;
+    gestures::Point press;
+    bool moves;
+};
+
+void PrintTo(const PickCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class Pick : public Moving, public ::testing::WithParamInterface<PickCase> {};
+
+TEST_P(Pick, DragMovesThePickedItem) {
+    const PickCase& c = GetParam();
+    const ItemId id = c.make(*this);
+    const auto before = where();
+    const auto moved = after(
+        drag(right, c.press, {{c.press.x + 10, c.press.y + 5}, {c.press.x + 30, c.press.y + 20}}));
+    EXPECT_EQ(moved.at(id), c.moves ? shifted(before.at(id), 30, 20) : before.at(id));
+    EXPECT_FALSE(tagged_any());
+}
+
+// Rectangle and ellipse boxes (100,100)-(200,160) with 3-px outlines: the band around the
+// left edge covers columns 99 to 101.
+INSTANTIATE_TEST_SUITE_P(
+    Items, Pick,
+    ::testing::Values(
+        PickCase{"middle of a hollow rectangle",
+                 [](Moving& m) {
+                     return m.rect({100, 100}, {200, 160});
+                 },
+                 {150, 130},
+                 false},
+        PickCase{"outline of a hollow rectangle",
+                 [](Moving& m) {
+                     return m.rect({100, 100}, {200, 160});
+                 },
+                 {100, 130},
+                 true},
+        PickCase{"inside a filled rectangle",
+                 [](Moving& m) {
+                     return m.rect({100, 100}, {200, 160}, true);
+                 },
+                 {150, 130},
+                 true},
+        PickCase{"middle of a hollow ellipse",
+                 [](Moving& m) {
+                     return m.ellipse({100, 100}, {200, 160});
+                 },
+                 {150, 130},
+                 false},
+        PickCase{"outline of a hollow ellipse",
+                 [](Moving& m) {
+                     return m.ellipse({100, 100}, {200, 160});
+                 },
+                 {150, 99},
+                 true},
+        PickCase{"inside a filled ellipse",
+                 [](Moving& m) {
+                     return m.ellipse({100, 100}, {200, 160}, true);
+                 },
+                 {120, 130},
+                 true},
+        PickCase{"bare canvas",
+                 [](Moving& m) {
+                     return m.rect({100, 100}, {200, 160}, true);
+                 },
+                 {300, 300},
+                 false},
+        // The item lies within one pixel of the pointer, so the drag is delivered to it, but
+        // the pick square reaches only right and down: it is not in the group.
+        PickCase{"just right of a rectangle",
+                 [](Moving& m) {
+                     return m.rect({100, 100}, {200, 160}, true);
+                 },
+                 {202, 130},
+                 false},
+        PickCase{"just below a rectangle",
+                 [](Moving& m) {
+                     return m.rect({100, 100}, {200, 160}, true);
+                 },
+                 {150, 162},
+                 false},
+        // An 8-px outline on x = 200 ends exactly at 204: a square from 204 only touches it.
+        PickCase{"touching the outline's edge",
+                 [](Moving& m) {
+                     return m.rect({100, 100}, {200, 160}, true, 8);
+                 },
+                 {204, 130},
+                 false},
+        PickCase{"one pixel into the outline",
+                 [](Moving& m) {
+                     return m.rect({100, 100}, {200, 160}, true, 8);
+                 },
+                 {203, 130},
+                 true},
+        PickCase{"on a segment",
+                 [](Moving& m) {
+                     return m.segment({100, 100}, {200, 100});
+                 },
+                 {150, 99},
+                 true},
+        PickCase{"help text",
+                 [](Moving& m) {
+                     m.app.Aide();
+                     return m.surface.stacking_order().front();  // "Pour dessiner ..." at (260, 75)
+                 },
+                 {260, 73},
+                 true}),
+    CaseName());
+
+TEST_F(Moving, PressOnBareCanvasChangesOnlyTheAnchor) {
+    rect({100, 100}, {200, 160}, true);
+    app.figure = 2;
+    const auto before = where();
+    const auto order = surface.stacking_order();
+    mouse.play(press(right, {400, 300}));
+    EXPECT_EQ(app.xinit, 400);
+    EXPECT_EQ(app.yinit, 300);
+    EXPECT_EQ(app.x, 0);
+    EXPECT_FALSE(tagged_any());
+    mouse.play(move({450, 330}));
+    mouse.play(release(right, {450, 330}));
+    EXPECT_EQ(where(), before);
+    EXPECT_EQ(surface.stacking_order(), order);
+    EXPECT_EQ(app.figure, 2);
+}
+
+// A press on the topmost of overlapping items takes every item that reaches into the
+// square, hidden ones too; they come to the top in their former order.
+TEST_F(Moving, OverlappingItemsComeAlongInTheirOrder) {
+    const ItemId low = rect({50, 50}, {300, 300}, true);
+    const ItemId apart = rect({400, 400}, {450, 450}, true);
+    const ItemId mid = ellipse({90, 90}, {250, 200}, true);
+    const ItemId hollow = rect({120, 120}, {180, 180});  // its middle is empty
+    const ItemId top = rect({95, 95}, {160, 160}, true);
+    const auto before = where();
+    mouse.play(drag(right, {100, 130}, {{110, 135}, {150, 110}}));
+    const auto now = where();
+    for (ItemId id : {low, mid, top})
+        EXPECT_EQ(now.at(id), shifted(before.at(id), 50, -20));
+    for (ItemId id : {apart, hollow})
+        EXPECT_EQ(now.at(id), before.at(id));
+    EXPECT_EQ(surface.stacking_order(), (std::vector<ItemId>{apart, hollow, low, mid, top}));
+}
+
+TEST_F(Moving, ClickWithoutMotionRaisesAndLeavesInPlace) {
+    const ItemId a = rect({100, 100}, {200, 160}, true);
+    const ItemId b = rect({300, 100}, {400, 160}, true);
+    const auto before = where();
+    mouse.play(click(right, {150, 130}));
+    EXPECT_EQ(where(), before);
+    EXPECT_EQ(surface.stacking_order(), (std::vector<ItemId>{b, a}));
+    EXPECT_FALSE(tagged_any());
+}
+
+TEST_F(Moving, GroupShiftsByThePointersWaySinceThePress) {
+    const ItemId a = rect({90, 90}, {130, 130}, true);
+    const auto before = where();
+    mouse.play(press(right, {100, 100}));
+    mouse.play(move({110, 105}));
+    mouse.play(move({120, 90}));
+    EXPECT_EQ(where().at(a), shifted(before.at(a), 20, -10));
+    EXPECT_EQ(app.xinit, 120);
+    EXPECT_EQ(app.yinit, 90);
+    EXPECT_EQ(app.x, 120);
+    EXPECT_EQ(app.y, 90);
+    mouse.play(release(right, {120, 90}));
+}
+
+// A freehand line is a chain of short items: only the pieces in the square go.
+TEST_F(Moving, FreehandLineMovesOnlyTheStretchInTheSquare) {
+    app.tracer_ligne();
+    mouse.play(drag(left, {100, 100}, {{120, 100}, {140, 100}, {160, 100}, {180, 100}}));
+    const auto before = where();
+    const auto order = surface.stacking_order();  // stub, then four pieces
+    mouse.play(drag(right, {141, 99}, {{141, 150}}));
+    const auto now = where();
+    EXPECT_EQ(now.at(order[3]), shifted(before.at(order[3]), 0, 51));  // 140 -> 160
+    for (std::size_t i : {0u, 1u, 2u, 4u})
+        EXPECT_EQ(now.at(order[i]), before.at(order[i])) << i;
+}
+
+TEST_F(Moving, LeftReleaseDuringARightDragDropsTheGroup) {
+    const ItemId a = rect({90, 90}, {130, 130}, true);
+    const auto before = where();
+    mouse.play(press(right, {100, 100}));
+    mouse.play(move({110, 100}));
+    mouse.play(press(left, {110, 100}));
+    mouse.play(release(left, {110, 100}));
+    EXPECT_FALSE(tagged_any());
+    mouse.play(move({150, 150}));
+    mouse.play(release(right, {150, 150}));
+    EXPECT_EQ(where().at(a), shifted(before.at(a), 10, 0));
+}
+
+TEST_F(Moving, RightPressDuringALeftDragMovesItsAnchor) {
+    app.tracer_rectangle();
+    mouse.play(press(left, {100, 100}));
+    mouse.play(move({150, 150}));
+    mouse.play(press(right, {300, 320}));
+    mouse.play(move({400, 400}));
+    mouse.play(release(right, {400, 400}));
+    mouse.play(release(left, {400, 400}));
+    EXPECT_EQ(points(*surface.item(*app.widget)), (std::vector<Point>{{300, 320}, {400, 400}}));
+}
+
+TEST_F(Moving, GroupGoesPastTheCanvasEdge) {
+    const ItemId a = rect({10, 10}, {40, 40}, true);
+    mouse.play(drag(right, {20, 20}, {{-500, -900}}));
+    EXPECT_EQ(where().at(a), (std::vector<Point>{{-510, -910}, {-480, -880}}));
+}
+
+// The item under the pointer at the press is outside the group (the square reaches an item
+// below and right of the pointer only): nothing moves, and the caught item keeps no tag
+// to travel with a later drag.
+TEST_F(Moving, NoLeftOverGroupTravelsWithALaterDrag) {
+    const ItemId caught = rect({103, 103}, {150, 150}, true);
+    const ItemId near = rect({50, 50}, {98, 98}, true);  // within a pixel, left and above
+    const ItemId other = rect({300, 300}, {350, 350}, true);
+    const auto before = where();
+    mouse.play(drag(right, {100, 100}, {{130, 130}}));
+    EXPECT_EQ(where(), before);
+    EXPECT_FALSE(tagged_any());
+    mouse.play(drag(right, {320, 320}, {{330, 340}}));
+    const auto now = where();
+    EXPECT_EQ(now.at(other), shifted(before.at(other), 10, 20));
+    EXPECT_EQ(now.at(caught), before.at(caught));
+    EXPECT_EQ(now.at(near), before.at(near));
+}
+
+TEST_F(Moving, RightButtonWorksWithEveryToolAndDrawsNothing) {
+    for (int tool : {0, 1, 2, 3, 5}) {
+        app.effacer();
+        app.figure = tool;
+        const ItemId a = rect({90, 90}, {130, 130}, true);
+        mouse.play(drag(right, {100, 100}, {{110, 120}}));
+        EXPECT_EQ(surface.size(), 1u) << tool;
+        EXPECT_EQ(points(*surface.item(a)), (std::vector<Point>{{100, 110}, {140, 150}})) << tool;
+    }
+}
+
+}  // namespace
