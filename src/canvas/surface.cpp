@@ -235,17 +235,25 @@ int Surface::intern_tag(std::string_view tag) {
     return int(tags_.size() - 1);
 }
 
+void Surface::tag_slot(std::uint32_t slot, int t) {
+    Item& item = items_[slot];
+    const std::uint32_t bit = 1u << t;
+    if (item.tags & bit) return;
+    item.tags |= bit;
+    tags_[t].members.push_back(slot);
+}
+
 void Surface::add_tag_overlapping(std::string_view tag, Point a, Point b) {
     const int t = intern_tag(tag);
     if (t < 0) return;
-    const std::uint32_t bit = 1u << t;
     const Box box = box_from_corners(a.x, a.y, b.x, b.y);
-    for (const ItemId id : items_overlapping(box)) {
-        Item& item = *find(id);
-        if (item.tags & bit) continue;
-        item.tags |= bit;
-        tags_[t].members.push_back(std::uint32_t(id - first_id_));
-    }
+    for (const ItemId id : items_overlapping(box)) tag_slot(std::uint32_t(id - first_id_), t);
+}
+
+void Surface::add_tag(ItemId id, std::string_view tag) {
+    if (!find(id)) return;
+    const int t = intern_tag(tag);
+    if (t >= 0) tag_slot(std::uint32_t(id - first_id_), t);
 }
 
 void Surface::raise(std::string_view tag) {

@@ -75,7 +75,7 @@ class SurfaceObserver {
 };
 
 // Costs today, with n items on the surface and k items carrying the tag concerned: creating
-// is O(1); set_coords and restyle are O(1); tagging by overlap, the item at a point and the
+// is O(1); set_coords, restyle and tagging one item are O(1); tagging by overlap, the item at a point and the
 // items in a region scan every item, O(n) (the region query also sorts its hits); raising a
 // tag sorts its items, O(k log k); moving and untagging touch only the tagged items, O(k);
 // deleting every item is O(n) in freed memory; looking up an item by identifier is O(1).
@@ -103,6 +103,8 @@ class Surface {
     // Adds the tag to every item whose drawn area shares area with the rectangle that has
     // the two points as opposite corners, in either order.
     void add_tag_overlapping(std::string_view tag, Point a, Point b);
+    // Adds the tag to one item.
+    void add_tag(ItemId id, std::string_view tag);
     // Raises every item carrying the tag to the top, keeping their order among themselves.
     void raise(std::string_view tag);
     // Moves every item carrying the tag by the vector.
@@ -148,6 +150,7 @@ class Surface {
     std::span<const Point> points_of(const Item& item) const;
     int tag_index(std::string_view tag) const;
     int intern_tag(std::string_view tag);
+    void tag_slot(std::uint32_t slot, int tag);
 
     // Stored per item, kept small because a freehand drawing holds one item per mouse
     // motion. Lines of more than two points and texts keep the rest in an Extra.

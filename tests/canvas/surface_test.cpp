@@ -147,6 +147,8 @@ TEST_F(SurfaceTest, TaggingTwiceKeepsOneMembership) {
     const ItemId a = s.create_rectangle({0, 0}, {100, 100}, {.fill = "blue"});
     pick("OME", {10, 10});
     pick("OME", {20, 20});
+    s.add_tag(a, "OME");
+    s.add_tag(a + 1, "OME");  // no such item
     EXPECT_THAT(s.with_tag("OME"), ElementsAre(a));
     s.move("OME", 1, 0);
     EXPECT_THAT(coords(a), ElementsAre(Point{1, 0}, Point{101, 100}));
