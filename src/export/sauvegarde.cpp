@@ -19,7 +19,7 @@ QString pourquoi(const platform::WriteFailure& echec) {
     const QString detail = echec.detail.isEmpty() ? QString() : " (" + echec.detail + ")";
     switch (echec.kind) {
         case Kind::no_extension:
-            return "le nom n\u2019a pas d\u2019extension qui choisisse le format, comme .png, "
+            return "le nom n\u2019a pas d\u2019extension qui indique le format, comme .png, "
                    ".jpg ou .bmp.";
         case Kind::unknown_format:
             return "l\u2019extension \u00ab\u00a0." + echec.detail +
@@ -36,8 +36,8 @@ QString pourquoi(const platform::WriteFailure& echec) {
 
 // The picture comes from the screen, not from the canvas's items, so it holds what the user
 // sees there, other windows included. It is taken before the dialog opens, which is then
-// never in it. A user who named a file and sees nothing would believe the drawing saved, so
-// every failure after the dialog says so; a cancel stays silent.
+// never in it. A user who named a file and saw nothing would believe the drawing saved, so
+// a failure says so in a message; a cancel stays silent.
 void pintavo::sauvegarder() {
     const placement_fenetre dimension = lire_placement(*d.fenetre, *d.can);
     const boite b = boite_capture(dimension);

@@ -34,8 +34,9 @@ QImage grab_screen(const QRect& box) {
     for (QScreen* screen : QGuiApplication::screens()) {
         const QRect on_screen = box & device_geometry(*screen);
         if (on_screen.isEmpty()) continue;
-        // The grab takes its box relative to the screen and in device-independent pixels,
-        // which round where the display is scaled; the whole screen comes in device pixels.
+        // A grab's own box is relative to its screen and in device-independent pixels, which
+        // round where the display is scaled; the whole screen comes in device pixels, and
+        // the box is cut from it.
         const QPixmap shot = screen->grabWindow(0);
         if (shot.isNull()) return {};
         const QPoint origin = screen->geometry().topLeft();

@@ -69,15 +69,15 @@ class Saving : public AppFixture {
                                       QDir::NoDotAndDotDot);
     }
     QStringList entries() const { return entries(dir.path()); }
-    // Where the window stands now: 15 right of its frame and 55 below it, and as large as
-    // its canvas less 16 and 55.
+    // The capture box for where the window stands now: 15 right of its frame and 55 below
+    // it, as large as its canvas less 16 and 55.
     QRect box() const {
         const QPoint frame = p.fenetre.frameGeometry().topLeft();
         return {frame + QPoint(15, 55), p.can->size() - QSize(16, 55)};
     }
 };
 
-// The picture is taken before the dialog opens, at the window's place of the moment, and
+// The picture is taken before the dialog opens, where the window stands at that moment, and
 // the file holds exactly that picture as 8-bit RGB.
 TEST_F(Saving, WritesTheScreenInsideTheBoxWhereTheWindowStandsNow) {
     const QRect first = box();
@@ -146,9 +146,10 @@ TEST_P(Writer, WritesTheFormatTheExtensionNames) {
     EXPECT_TRUE(entries().isEmpty()) << entries().join(' ').toStdString();
     ASSERT_EQ(desktop.messages.size(), 1u);
     EXPECT_TRUE(desktop.messages[0].contains(target)) << desktop.messages[0].toStdString();
-    EXPECT_TRUE(desktop.messages[0].contains(QString::fromUtf8("n’a pas été enregistrée")));
+    EXPECT_TRUE(
+        desktop.messages[0].contains(QString("n\u2019a pas \u00e9t\u00e9 enregistr\u00e9e")));
 
-    const QByteArray before = "un fichier qui était là\n";
+    const QByteArray before = "un fichier qui \u00e9tait l\u00e0\n";
     {
         QFile f(target);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -303,7 +304,7 @@ TEST_F(Saving, NoPictureToTakeOpensNoDialog) {
     app.sauvegarder();
     EXPECT_EQ(desktop.calls, (std::vector<std::string>{"grab", "render", "message"}));
     ASSERT_EQ(desktop.messages.size(), 1u);
-    EXPECT_TRUE(desktop.messages[0].contains(QString::fromUtf8("n’a pas pu être prise")));
+    EXPECT_TRUE(desktop.messages[0].contains(QString("n\u2019a pas pu \u00eatre prise")));
     EXPECT_TRUE(entries().isEmpty());
     EXPECT_EQ(fields(app), before);
 }
