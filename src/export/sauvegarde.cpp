@@ -26,6 +26,9 @@ QString pourquoi(const platform::WriteFailure& echec) {
                    "\u00a0\u00bb ne d\u00e9signe aucun format d\u2019image connu.";
         case Kind::cannot_create:
             return "le fichier ne peut pas \u00eatre cr\u00e9\u00e9" + detail + ".";
+        case Kind::cut_short:
+            return "le fichier n\u2019a pas pu \u00eatre \u00e9crit en entier, le disque est "
+                   "sans doute plein.";
         case Kind::cannot_write:
             return "l\u2019\u00e9criture du fichier a \u00e9chou\u00e9" + detail + ".";
     }

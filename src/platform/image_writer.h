@@ -12,10 +12,11 @@ struct WriteFailure {
         no_extension,    // the name gives no format
         unknown_format,  // no installed writer knows the extension
         cannot_create,   // the file cannot be made there
-        cannot_write,    // making it failed part-way, a full disk for instance
+        cut_short,       // the file could not take every byte, as on a full disk
+        cannot_write,    // encoding the picture or putting the file in place failed
     };
     Kind kind;
-    QString detail;  // the extension for an unknown format, else the system's own reason
+    QString detail;  // the extension for an unknown format, else Qt's or the system's reason
 };
 
 // Writes the image to `path` in the format that the path's extension names, whatever its

@@ -1,4 +1,7 @@
 #include <sys/fsuid.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <QDir>
 #include <QFile>
@@ -232,6 +235,46 @@ TEST_F(Saving, AFolderThatCannotBeWrittenGetsNothing) {
     EXPECT_EQ(entries(), (QStringList{"fichier", "lecture_seule"}));
     EXPECT_EQ(entries(read_only), QStringList{"ancien.png"});
     EXPECT_EQ(bytes(read_only + "/ancien.png"), before);
+}
+
+// Files cannot grow beyond a few bytes while it lives, as on a disk that is full; a write
+// beyond that fails instead of stopping the program.
+class FullDisk {
+  public:
+    FullDisk() : signal_(std::signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit tiny = previous_;
+        tiny.rlim_cur = 100;
+        setrlimit(RLIMIT_FSIZE, &tiny);
+    }
+    ~FullDisk() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, signal_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+  private:
+    void (*signal_)(int);
+    rlimit previous_;
+};
+
+TEST_F(Saving, AWriteThatFailsPartWayLeavesTheFileThatWasThere) {
+    const QByteArray before = "ancien\n";
+    {
+        QFile f(path("dessin.png"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    {
+        FullDisk full;
+        save_as(path("dessin.png"));
+    }
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_TRUE(desktop.messages[0].contains(path("dessin.png")));
+    EXPECT_TRUE(desktop.messages[0].contains("plein")) << desktop.messages[0].toStdString();
+    EXPECT_EQ(bytes(path("dessin.png")), before);
+    EXPECT_EQ(entries(), QStringList{"dessin.png"});
 }
 
 // A cancel writes nothing and says nothing; the drawing and the settings stay, and the next
