@@ -34,7 +34,7 @@ class Desktop {
     virtual std::optional<WriteFailure> write_image(const QImage& image, const QString& path) = 0;
 };
 
-// The real desktop, through Qt's own dialogs.
+// The real desktop, through Qt.
 Desktop& qt_desktop();
 
 }  // namespace platform
