@@ -1,15 +1,23 @@
 # The two commands of the README: `make run` and `make test`. Both first install the
 # Debian packages that are missing, then configure and build in build/.
 BUILD ?= build
+SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
+# Leaks are left to the leak check, a whole session whose report names what leaked: the
+# sanitizers' leak scan at the end of every test program meets the system libraries'.
+SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 
-.PHONY: run test deps build clean storm
+.PHONY: run test deps build sanitize-build clean storm fuzz
 
 run: build
 	$(BUILD)/pintavo
 
-test: build
+# Every test in the main build, then the tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer in a second build tree, with the leak check of one session.
+test: build sanitize-build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j$(JOBS) -LE desktop
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -R LeakCheck
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -21,8 +29,24 @@ storm: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen PINTAVO_STORM_STEPS=$${PINTAVO_STORM_STEPS:-10000000} \
 		tests/storm_tests
 
+sanitize-build: deps
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINTAVO_SANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
+
+# libFuzzer over the storm's step decoder, for FUZZ_SECONDS (ten minutes unless told). What
+# it finds interesting goes to tests/fuzz/corpus, which make test replays; crashes go to
+# build-fuzz/crashes.
+FUZZ_SECONDS ?= 600
+fuzz:
+	@scripts/install-deps fuzz
+	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINTAVO_FUZZ=ON
+	cmake --build build-fuzz -j$(JOBS) --target steps_fuzzer
+	mkdir -p build-fuzz/crashes
+	ASAN_OPTIONS=detect_leaks=0 build-fuzz/tests/steps_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=2048 \
+		-artifact_prefix=build-fuzz/crashes/ tests/fuzz/corpus
+
 deps:
 	@scripts/install-deps
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz

@@ -22,19 +22,7 @@ class DrawingWindow : public ::testing::Test {
     QPoint at(int cx, int cy) const { return origin + QPoint(cx, cy); }
     QRgb pixel(const QImage& shot, int cx, int cy) const { return shot.pixel(at(cx, cy)); }
 
-    // Opens the menu bar's entry `entry` and, for a drop-down, chooses its item `item`.
-    void choose(int entry, int item = -1) {
-        const std::vector<QRect> bar = w.menu_entries(canvas);
-        ASSERT_EQ(bar.size(), 7u);
-        w.click_screen(bar[std::size_t(entry)].center());
-        if (item < 0) return;
-        std::vector<QRect> items;
-        ASSERT_TRUE(w.wait_until([&](const QImage&) {
-            items = w.drop_down_entries(bar[std::size_t(entry)]);
-            return items.size() > std::size_t(item);
-        }));
-        w.click_screen(items[std::size_t(item)].center());
-    }
+    void choose(int entry, int item = -1) { ASSERT_TRUE(w.choose(canvas, entry, item)); }
 };
 
 TEST_F(DrawingWindow, OpensAtTheScreenSizeAndStaysSo) {

@@ -52,15 +52,7 @@ class SavingWindowOn : public ::testing::Test {
     }
 
     void draw_a_rectangle(QPoint from, QPoint to) {
-        const std::vector<QRect> bar = w.menu_entries(canvas);
-        ASSERT_EQ(bar.size(), 7u);
-        w.click_screen(bar[2].center());  // "figures"
-        std::vector<QRect> items;
-        ASSERT_TRUE(w.wait_until([&](const QImage&) {
-            items = w.drop_down_entries(bar[2]);
-            return items.size() == 4;
-        }));
-        w.click_screen(items[0].center());  // "Rectangle"
+        ASSERT_TRUE(w.choose(canvas, 2, 0));  // "figures", "Rectangle"
         w.play(drag(left, {from.x(), from.y()}, {{to.x(), to.y()}}), canvas);
         const QPoint o = w.canvas_origin(canvas);
         ASSERT_TRUE(w.wait_until([&](const QImage& s) {
@@ -84,17 +76,10 @@ class SavingWindowOn : public ::testing::Test {
         for (QImage again = x.screenshot(); again != before; again = x.screenshot())
             before = again;
         x.run("xdotool", {"click", "1"});
-        const auto dialog_open = [&] {
-            return !x.run("xdotool", {"search", "--onlyvisible", "--name", "^Enregistrer$"})
-                        .trimmed()
-                        .isEmpty();
-        };
-        EXPECT_TRUE(wait_for(dialog_open)) << "no dialog";
-        QThread::msleep(300);
-        x.run("xdotool", {"type", "--delay", "20", dir.filePath(name)});
-        x.run("xdotool", {"key", "Return"});
-        EXPECT_TRUE(wait_for([&] { return QFile::exists(dir.filePath(name)) && !dialog_open(); }))
-            << "nothing written";
+        EXPECT_TRUE(w.answer_dialog("Enregistrer", dir.filePath(name))) << "no dialog";
+        EXPECT_TRUE(wait_for([&] {
+            return QFile::exists(dir.filePath(name)) && !w.dialog_open("Enregistrer");
+        })) << "nothing written";
         return before;
     }
 

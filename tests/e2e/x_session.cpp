@@ -249,6 +249,40 @@ std::vector<QRect> ProgramWindow::drop_down_entries(const QRect& under) const {
     return out;
 }
 
+bool ProgramWindow::choose(QSize canvas, int entry, int item) const {
+    const std::vector<QRect> bar = menu_entries(canvas);
+    if (bar.size() != 7) return false;
+    click_screen(bar[std::size_t(entry)].center());
+    if (item < 0) return true;
+    std::vector<QRect> items;
+    if (!wait_until([&](const QImage&) {
+            items = drop_down_entries(bar[std::size_t(entry)]);
+            return items.size() > std::size_t(item);
+        })) {
+        return false;
+    }
+    click_screen(items[std::size_t(item)].center());
+    return true;
+}
+
+bool ProgramWindow::dialog_open(const QString& title) const {
+    return !session_.run("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"})
+                .trimmed()
+                .isEmpty();
+}
+
+bool ProgramWindow::answer_dialog(const QString& title, const QString& text) const {
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (!dialog_open(title)) {
+        if (Clock::now() > deadline) return false;
+        QThread::msleep(100);
+    }
+    QThread::msleep(300);
+    session_.run("xdotool", {"type", "--delay", "20", text});
+    session_.run("xdotool", {"key", "Return"});
+    return true;
+}
+
 bool ProgramWindow::wait_until(const std::function<bool(const QImage&)>& ready,
                                std::chrono::milliseconds timeout) const {
     const auto deadline = Clock::now() + timeout;

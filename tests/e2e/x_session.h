@@ -65,6 +65,13 @@ class ProgramWindow {
     std::vector<QRect> menu_entries(QSize canvas) const;
     // The entries of the drop-down that is open below `under`, top to bottom.
     std::vector<QRect> drop_down_entries(const QRect& under) const;
+    // Clicks the menu bar's entry `entry` and, for a drop-down, its item `item`, as a user
+    // would; false when the menu does not look as it should.
+    bool choose(QSize canvas, int entry, int item = -1) const;
+    // Waits for a window titled `title`, types the text into it and presses Return; false
+    // when no such window comes.
+    bool answer_dialog(const QString& title, const QString& text) const;
+    bool dialog_open(const QString& title) const;
     bool wait_until(const std::function<bool(const QImage&)>& ready,
                     std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     // Asks the window manager to close the window, as its close control would.

@@ -6,7 +6,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
-#include <QTest>
+#include <QWindow>
 #include <algorithm>
 #include <set>
 #include <sstream>
@@ -100,7 +100,11 @@ Step decode(std::span<const std::uint8_t>& bytes) {
 
 Driver::Driver() : mouse_(program_.can) {
     program_.fenetre.show();
-    if (!QTest::qWaitForWindowExposed(&program_.fenetre)) std::abort();
+    // Qt's offscreen windows are exposed as soon as the events of their showing are through.
+    for (int i = 0; i < 100 && !program_.fenetre.windowHandle()->isExposed(); ++i) {
+        QApplication::processEvents();
+    }
+    if (!program_.fenetre.windowHandle()->isExposed()) std::abort();
 }
 
 Driver::~Driver() {
