@@ -1,9 +1,11 @@
-# The two commands of the README: `make run` and `make test`. Both first install the
-# Debian packages that are missing, then configure and build in build/.
+# The commands of the README: `make run`, `make test` and `make bench`. Each first installs
+# the Debian packages that are missing, then configures and builds in build/.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Extra flags for the benchmark program, such as --sizes=1000,10000 or --benchmark_filter=.
+BENCH_ARGS ?=
 
-.PHONY: run test deps build clean
+.PHONY: run test bench deps build clean
 
 run: build
 	$(BUILD)/pintavo
@@ -14,6 +16,16 @@ test: build
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j$(JOBS)
+
+# The benchmark runs alone, on a build of its own target only, and leaves its results in
+# $(BUILD)/bench.json and their plot in $(BUILD)/bench.png.
+bench:
+	@scripts/install-deps bench
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j$(JOBS) --target pintavo_bench
+	$(BUILD)/bench/pintavo_bench --benchmark_out=$(BUILD)/bench.json \
+		--benchmark_out_format=json $(BENCH_ARGS)
+	scripts/plot-bench $(BUILD)/bench.json $(BUILD)/bench.png
 
 deps:
 	@scripts/install-deps
