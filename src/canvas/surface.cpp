@@ -1,6 +1,7 @@
 #include "canvas/surface.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace canvas {
@@ -34,6 +35,26 @@ std::int64_t limit_shift(std::span<const Point> pts, std::int64_t d, bool along_
     return std::clamp(d, -kCoordLimit - lo, kCoordLimit - hi);
 }
 
+// The whole pixels that a box of the continuous plane touches.
+IBox whole_pixels(const Box& b) {
+    constexpr double lo = std::numeric_limits<std::int32_t>::min();
+    constexpr double hi = std::numeric_limits<std::int32_t>::max();
+    return {std::int32_t(std::clamp(std::floor(b.x0), lo, hi)),
+            std::int32_t(std::clamp(std::floor(b.y0), lo, hi)),
+            std::int32_t(std::clamp(std::ceil(b.x1), lo, hi)),
+            std::int32_t(std::clamp(std::ceil(b.y1), lo, hi))};
+}
+
+// Hits gathered from the index, bottom of the stacking order first.
+std::vector<ItemId> by_order(std::vector<std::pair<std::uint64_t, ItemId>>& hits) {
+    std::sort(hits.begin(), hits.end());
+    std::vector<ItemId> ids;
+    ids.reserve(hits.size());
+    for (const auto& h : hits)
+        ids.push_back(h.second);
+    return ids;
+}
+
 }  // namespace
 
 Shape ItemRef::shape() const {
@@ -55,8 +76,8 @@ Box ItemRef::paint_bounds() const {
     return drawn.united({c.x + ink.x0, c.y + ink.y0, c.x + ink.x1, c.y + ink.y1});
 }
 
-Surface::Surface(TextMeasure measure)
-    : measure_(measure ? std::move(measure) : TextMeasure(rough_measure)) {}
+Surface::Surface(TextMeasure measure, std::size_t index_block)
+    : measure_(measure ? std::move(measure) : TextMeasure(rough_measure)), index_(index_block) {}
 
 Point Surface::clamp_point(std::int64_t x, std::int64_t y) {
     return {Coord(clamp_coord(x)), Coord(clamp_coord(y))};
@@ -102,6 +123,44 @@ ItemRef Surface::ref(std::uint32_t slot) const {
         r.extents = e.extents;
     }
     return r;
+}
+
+Shape Surface::shape_of(const Item& item) const {
+    Shape s;
+    s.kind = item.kind;
+    s.points = points_of(item);
+    s.width = item.width;
+    s.filled = item.fill != kNoColour;
+    if (item.kind == Kind::text) {
+        const TextExtents& e = extras_[item.extra].extents;
+        s.text_width = e.width;
+        s.text_height = e.height;
+    }
+    return s;
+}
+
+IBox Surface::index_box(std::uint32_t slot) const {
+    return whole_pixels(ref(slot).paint_bounds());
+}
+
+void Surface::unindex(std::uint32_t slot) {
+    Item& item = items_[slot];
+    if (item.index_state == Item::kFloating) return;
+    if (item.index_state == Item::kIndexed) index_.remove(slot, item.order, index_box(slot));
+    item.index_state = Item::kFloating;
+    floating_.push_back(slot);
+}
+
+// Changing the index is no change a caller can see, so const queries may do it.
+void Surface::settle() const {
+    auto& items = const_cast<std::deque<Item>&>(items_);
+    for (const std::uint32_t slot : floating_) {
+        Item& item = items[slot];
+        const Box b = ref(slot).paint_bounds();
+        item.index_state = b.empty() ? Item::kUnindexed : Item::kIndexed;
+        if (!b.empty()) index_.insert(slot, item.order, whole_pixels(b));
+    }
+    floating_.clear();
 }
 
 std::optional<ItemRef> Surface::item(ItemId id) const {
@@ -150,7 +209,13 @@ ItemId Surface::add(Item item, std::span<const Point> points, const Options& opt
     if (item.kind == Kind::text) measure_text(item);
     apply(item, options);
     items_.push_back(item);
-    const ItemId id = first_id_ + items_.size() - 1;
+    const std::uint32_t slot = std::uint32_t(items_.size() - 1);
+    // Items that draw nothing are never found in a region, so the index needs no entry.
+    if (const Box b = ref(slot).paint_bounds(); !b.empty()) {
+        index_.insert(slot, item.order, whole_pixels(b));
+        items_[slot].index_state = Item::kIndexed;
+    }
+    const ItemId id = first_id_ + slot;
     if (observer_) observer_->item_created(ref(std::uint32_t(items_.size() - 1)));
     return id;
 }
@@ -190,6 +255,7 @@ void Surface::set_coords(ItemId id, std::span<const Point> points) {
     const std::size_t want = item->kind == Kind::text ? 1 : 2;
     if (item->kind == Kind::line ? points.size() < 2 : points.size() != want) return;
     const Box old = ref(slot).paint_bounds();
+    unindex(slot);
     if (item->kind == Kind::line) {
         if (points.size() > 2 || item->extra != Item::kNoExtra) {
             if (item->extra == Item::kNoExtra) {
@@ -217,6 +283,7 @@ void Surface::restyle(ItemId id, const Options& options) {
     if (!item) return;
     const std::uint32_t slot = std::uint32_t(id - first_id_);
     const Box old = ref(slot).paint_bounds();
+    unindex(slot);
     apply(*item, options);
     if (observer_) observer_->item_changed(ref(slot), old);
 }
@@ -247,7 +314,8 @@ void Surface::add_tag_overlapping(std::string_view tag, Point a, Point b) {
     const int t = intern_tag(tag);
     if (t < 0) return;
     const Box box = box_from_corners(a.x, a.y, b.x, b.y);
-    for (const ItemId id : items_overlapping(box)) tag_slot(std::uint32_t(id - first_id_), t);
+    for (const ItemId id : items_overlapping(box))
+        tag_slot(std::uint32_t(id - first_id_), t);
 }
 
 void Surface::add_tag(ItemId id, std::string_view tag) {
@@ -263,6 +331,7 @@ void Surface::raise(std::string_view tag) {
     std::sort(group.begin(), group.end(),
               [&](std::uint32_t a, std::uint32_t b) { return items_[a].order < items_[b].order; });
     for (const std::uint32_t slot : group) {
+        unindex(slot);
         items_[slot].order = next_order_++;
         if (observer_) observer_->item_raised(ref(slot));
     }
@@ -274,6 +343,7 @@ void Surface::move(std::string_view tag, std::int64_t dx, std::int64_t dy) {
     for (const std::uint32_t slot : tags_[t].members) {
         Item& item = items_[slot];
         const Box old = ref(slot).paint_bounds();
+        unindex(slot);
         std::span<Point> pts = points_of(item);
         const std::int64_t sx = limit_shift(pts, dx, true), sy = limit_shift(pts, dy, false);
         for (Point& p : pts)
@@ -295,51 +365,48 @@ void Surface::delete_all() {
     first_id_ += items_.size();
     items_.clear();
     extras_.clear();
+    index_.clear();
+    floating_.clear();
     for (Tag& t : tags_)
         t.members.clear();
     if (observer_) observer_->all_deleted();
 }
 
 std::optional<ItemId> Surface::item_at(Point p) const {
-    std::optional<ItemId> best;
-    std::uint64_t best_order = 0;
-    for (std::uint32_t slot = 0; slot < items_.size(); ++slot) {
-        if (items_[slot].order < best_order) continue;
-        const ItemRef r = ref(slot);
-        if (within(r.shape(), p.x, p.y, 1.0)) {
-            best = r.id;
-            best_order = r.order;
-        }
-    }
-    return best;
+    settle();
+    std::optional<std::uint32_t> best;
+    index_.top_down(
+        {p.x - 1, p.y - 1, p.x + 1, p.y + 1},
+        [&](std::uint32_t slot) {
+            const Item& item = items_[slot];
+            if (best && item.order < items_[*best].order) return;
+            if (within(shape_of(item), p.x, p.y, 1.0)) best = slot;
+        },
+        [&] { return best.has_value(); });
+    if (!best) return std::nullopt;
+    return first_id_ + *best;
 }
 
 std::vector<ItemId> Surface::items_in(const Box& region) const {
+    settle();
     std::vector<std::pair<std::uint64_t, ItemId>> hits;
-    for (std::uint32_t slot = 0; slot < items_.size(); ++slot) {
-        const ItemRef r = ref(slot);
-        if (r.paint_bounds().intersects(region)) hits.push_back({r.order, r.id});
-    }
-    std::sort(hits.begin(), hits.end());
-    std::vector<ItemId> ids;
-    ids.reserve(hits.size());
-    for (const auto& h : hits)
-        ids.push_back(h.second);
-    return ids;
+    if (region.empty()) return {};
+    index_.all(whole_pixels(region), [&](std::uint32_t slot) {
+        if (ref(slot).paint_bounds().intersects(region))
+            hits.push_back({items_[slot].order, first_id_ + slot});
+    });
+    return by_order(hits);
 }
 
 std::vector<ItemId> Surface::items_overlapping(const Box& box) const {
+    settle();
     std::vector<std::pair<std::uint64_t, ItemId>> hits;
-    for (std::uint32_t slot = 0; slot < items_.size(); ++slot) {
-        const ItemRef r = ref(slot);
-        if (overlaps(r.shape(), box)) hits.push_back({r.order, r.id});
-    }
-    std::sort(hits.begin(), hits.end());
-    std::vector<ItemId> ids;
-    ids.reserve(hits.size());
-    for (const auto& h : hits)
-        ids.push_back(h.second);
-    return ids;
+    if (box.empty()) return {};
+    index_.all(whole_pixels(box), [&](std::uint32_t slot) {
+        if (overlaps(shape_of(items_[slot]), box))
+            hits.push_back({items_[slot].order, first_id_ + slot});
+    });
+    return by_order(hits);
 }
 
 std::optional<Box> Surface::bounds(ItemId id) const {

@@ -11,6 +11,7 @@
 
 #include "canvas/colour.h"
 #include "canvas/geometry.h"
+#include "canvas/spatial_index.h"
 
 // The drawing surface: a retained canvas that owns every item. Items are rectangles,
 // ellipses, lines and texts, each with an identifier, coordinates, a style and a set of
@@ -74,14 +75,19 @@ class SurfaceObserver {
     virtual void all_deleted() = 0;
 };
 
-// Costs today, with n items on the surface and k items carrying the tag concerned: creating
-// is O(1); set_coords, restyle and tagging one item are O(1); tagging by overlap, the item at a point and the
-// items in a region scan every item, O(n) (the region query also sorts its hits); raising a
-// tag sorts its items, O(k log k); moving and untagging touch only the tagged items, O(k);
-// deleting every item is O(n) in freed memory; looking up an item by identifier is O(1).
+// Costs, with n items on the surface and k items concerned: creating an item is O(log b)
+// for an index block of b items; set_coords and restyle are O(log b) for the first change
+// of an item after a query and O(1) after that (the index takes the item back at the next
+// query); tagging one item is O(1); raising a tag sorts its items, O(k log k), and takes
+// them out of their blocks, O(k log b); moving and untagging touch only the tagged items,
+// O(k); the item at a point searches the index's blocks from the top and stops at the
+// first that holds a hit, typically one or two; region queries ask each of the n / b
+// blocks and sort their hits; deleting every item frees them, O(n).
 class Surface {
   public:
-    explicit Surface(TextMeasure measure = {});
+    // The index block size trades the speed of region queries against that of the search
+    // for the topmost item; tests make it small to exercise the index's blocks.
+    explicit Surface(TextMeasure measure = {}, std::size_t index_block = 4096);
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
 
@@ -127,6 +133,7 @@ class Surface {
     std::vector<ItemId> with_tag(std::string_view tag) const;  // in no particular order
     std::vector<ItemId> stacking_order() const;                // every item, bottom first
     std::size_t size() const { return items_.size(); }
+    std::size_t index_blocks() const { return index_.blocks(); }
     ItemId next_id() const { return first_id_ + items_.size(); }
 
     // Points are kept within +/- kCoordLimit; this clamps a point into that range.
@@ -141,6 +148,12 @@ class Surface {
     };
 
     ItemId add(Item item, std::span<const Point> points, const Options& options);
+    // Takes an item out of the index before its place or stacking changes.
+    void unindex(std::uint32_t slot);
+    // Puts back the items that changed since the last query.
+    void settle() const;
+    Shape shape_of(const Item& item) const;
+    IBox index_box(std::uint32_t slot) const;
     Item* find(ItemId id);
     const Item* find(ItemId id) const;
     ItemRef ref(std::uint32_t slot) const;
@@ -163,7 +176,10 @@ class Surface {
         std::uint32_t extra = kNoExtra;
         std::uint16_t width = 1;
         Kind kind = Kind::rectangle;
+        std::uint8_t index_state = kUnindexed;
         static constexpr std::uint32_t kNoExtra = 0xffffffff;
+        // Whether the index holds the item, or it waits in `floating_` to be put back.
+        static constexpr std::uint8_t kUnindexed = 0, kIndexed = 1, kFloating = 2;
     };
     struct Extra {
         std::vector<Point> points;
@@ -179,6 +195,9 @@ class Surface {
     ItemId first_id_ = 1;
     std::uint64_t next_order_ = 1;
     std::vector<Tag> tags_;  // at most 32 names, one bit each in Item::tags
+    // The index is a cache of where the items are: queries bring it up to date first.
+    mutable SpatialIndex index_;
+    mutable std::vector<std::uint32_t> floating_;
 };
 
 }  // namespace canvas

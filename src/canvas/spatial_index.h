@@ -1,0 +1,104 @@
+#pragma once
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/box.hpp>
+#include <boost/geometry/geometries/point.hpp>
+#include <boost/geometry/index/rtree.hpp>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace canvas {
+
+// A box in whole canvas pixels, closed on every side.
+struct IBox {
+    std::int32_t x0, y0, x1, y1;
+};
+
+// Where items lie, partitioned by stacking order.
+//
+// A drawing's items are mostly small strokes lying under large shapes, so a point is
+// covered by hundreds of items' boxes once a drawing is large, and a plain spatial index
+// has to look at all of them to find the topmost. Here the items are cut into blocks of
+// consecutive stacking keys, each with its own R-tree. The topmost item near a point is
+// searched block by block from the top, and the first block that holds a hit holds the
+// answer, so the search stops after a block or two however large the drawing is. Region
+// queries ask every block; with a few thousand items a block there are few blocks.
+//
+// Boost's R-tree gives the spatial part. It cannot carry the stacking order in its nodes,
+// which is why the partition by order sits on top of it.
+class SpatialIndex {
+  public:
+    explicit SpatialIndex(std::size_t block_size = 4096);
+    SpatialIndex(const SpatialIndex&) = delete;
+    SpatialIndex& operator=(const SpatialIndex&) = delete;
+    ~SpatialIndex();
+
+    // Adds an item under its stacking key. A key above every key seen so far may open a new
+    // block once the top block is full.
+    void insert(std::uint32_t slot, std::uint64_t order, const IBox& box);
+    // Takes an item out; the key and box must be the ones it was inserted with.
+    void remove(std::uint32_t slot, std::uint64_t order, const IBox& box);
+    void clear();
+
+    // Calls visit(slot) for every item whose box meets the query box, block by block from
+    // the top of the stacking order; after each block that produced candidates,
+    // block_done() says whether to stop.
+    template <class Visit, class BlockDone>
+    void top_down(const IBox& query, Visit&& visit, BlockDone&& block_done) const;
+    // Calls visit(slot) for every item whose box meets the query box.
+    template <class Visit>
+    void all(const IBox& query, Visit&& visit) const;
+
+    std::size_t blocks() const { return blocks_.size(); }
+    std::size_t size() const;
+
+  private:
+    using BPoint = boost::geometry::model::point<std::int32_t, 2, boost::geometry::cs::cartesian>;
+    using BBox = boost::geometry::model::box<BPoint>;
+    using Entry = std::pair<BBox, std::uint32_t>;
+    using Tree = boost::geometry::index::rtree<Entry, boost::geometry::index::quadratic<16>>;
+
+    // A block holds the items whose keys lie from its `lo` up to the next block's.
+    struct Block {
+        std::uint64_t lo;
+        Tree tree;
+    };
+
+    static Entry entry(std::uint32_t slot, const IBox& b);
+    std::size_t block_of(std::uint64_t order) const;
+    void repack(Block& b);
+    void merge_if_sparse(std::size_t i);
+
+    std::size_t block_size_;
+    std::vector<std::unique_ptr<Block>> blocks_;  // ordered by lo
+    std::uint64_t top_key_ = 0;                   // the highest key inserted so far
+};
+
+template <class Visit, class BlockDone>
+void SpatialIndex::top_down(const IBox& q, Visit&& visit, BlockDone&& block_done) const {
+    const BBox query(BPoint(q.x0, q.y0), BPoint(q.x1, q.y1));
+    for (std::size_t i = blocks_.size(); i-- > 0;) {
+        bool any = false;
+        for (auto it = blocks_[i]->tree.qbegin(boost::geometry::index::intersects(query));
+             it != blocks_[i]->tree.qend(); ++it) {
+            visit(it->second);
+            any = true;
+        }
+        if (any && block_done()) return;
+    }
+}
+
+template <class Visit>
+void SpatialIndex::all(const IBox& q, Visit&& visit) const {
+    const BBox query(BPoint(q.x0, q.y0), BPoint(q.x1, q.y1));
+    for (const auto& b : blocks_) {
+        for (auto it = b->tree.qbegin(boost::geometry::index::intersects(query));
+             it != b->tree.qend(); ++it) {
+            visit(it->second);
+        }
+    }
+}
+
+}  // namespace canvas

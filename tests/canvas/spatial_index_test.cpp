@@ -1,0 +1,93 @@
+#include "canvas/spatial_index.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "canvas/surface.h"
+#include "support/brute_force.h"
+
+namespace canvas {
+namespace {
+
+// Whatever was done to the surface, its index answers as a scan of every item would: the
+// item at a point, the items sharing area with a box, the items in a region. Blocks are
+// tiny here, so that items are forever moving between them and blocks split and merge.
+class IndexAgreesWithScan : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(IndexAgreesWithScan, AfterRandomEdits) {
+    Surface s({}, GetParam());
+    std::mt19937 rng(20261216 + unsigned(GetParam()));
+    auto coord = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto point = [&] { return Point{coord(-20, 220), coord(-20, 220)}; };
+    auto style = [&] {
+        Options o;
+        o.width = coord(0, 10);
+        o.fill = coord(0, 1) ? "pink" : "";
+        return o;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const int op = coord(0, 99);
+        const ItemId any = s.size() ? s.next_id() - 1 - ItemId(coord(0, int(s.size()) - 1)) : 0;
+        if (op < 25) {
+            const Point a = point(), b = {a.x + coord(-6, 6), a.y + coord(-6, 6)};
+            const Point pts[] = {a, b};
+            s.create_line(pts, style());
+        } else if (op < 35) {
+            s.create_rectangle(point(), point(), style());
+        } else if (op < 45) {
+            s.create_ellipse(point(), point(), style());
+        } else if (op < 48) {
+            s.create_text(point(), {.text = std::string(std::size_t(coord(0, 6)), 'x')});
+        } else if (op < 58) {
+            const Point pts[] = {point(), point()};
+            s.set_coords(any, pts);
+        } else if (op < 64) {
+            s.restyle(any, style());
+        } else if (op < 76) {
+            const Point p = point();
+            s.add_tag_overlapping("OME", {p.x + 5, p.y + 5}, p);
+            if (coord(0, 3) == 0) s.add_tag(any, "OME");
+            s.raise("OME");
+        } else if (op < 90) {
+            s.move("OME", coord(-30, 30), coord(-30, 30));
+        } else if (op < 98) {
+            s.remove_tag("OME");
+        } else if (coord(0, 4) == 0) {
+            s.delete_all();
+        }
+        for (int q = 0; q < 3; ++q) {
+            const Point p = point();
+            ASSERT_EQ(s.item_at(p), brute_force::item_at(s, p)) << "step " << step;
+            const Box square = box_from_corners(p.x, p.y, p.x + 5, p.y + 5);
+            ASSERT_EQ(s.items_overlapping(square), brute_force::overlapping(s, square))
+                << "step " << step;
+            const Point c = point();
+            const Box region = box_from_corners(p.x, p.y, c.x, c.y);
+            ASSERT_EQ(s.items_in(region), brute_force::in_region(s, region)) << "step " << step;
+        }
+    }
+    EXPECT_GT(s.size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BlockSizes, IndexAgreesWithScan, ::testing::Values(16, 64, 4096));
+
+// Raised items leave their blocks; blocks left nearly empty join a neighbour, so the
+// number of blocks follows the number of items.
+TEST(SpatialIndex, SparseBlocksJoinTheirNeighbours) {
+    SpatialIndex index(16);
+    for (std::uint32_t i = 0; i < 160; ++i)
+        index.insert(i, i + 1, {int(i), 0, int(i) + 1, 1});
+    EXPECT_EQ(index.blocks(), 10u);
+    for (std::uint32_t i = 0; i < 150; ++i)
+        index.remove(i, i + 1, {int(i), 0, int(i) + 1, 1});
+    EXPECT_EQ(index.size(), 10u);
+    EXPECT_LE(index.blocks(), 2u);
+    int found = 0;
+    index.all({0, 0, 1000, 1}, [&](std::uint32_t) { ++found; });
+    EXPECT_EQ(found, 10);
+}
+
+}  // namespace
+}  // namespace canvas
