@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -120,23 +121,20 @@ bool is_scene(PeerKind kind) {
     return kind == PeerKind::scene_grown || kind == PeerKind::scene_bulk;
 }
 
-// Why an implementation is not measured at this size, if it is not.
-std::optional<std::string> skip_reason(PeerKind kind, std::size_t n) {
+// Why a scenario is not measured for an implementation at this size, if it is not. A
+// scene of a million items is built, and measured further only if that build took at most
+// two minutes.
+std::optional<std::string> skip_reason(const std::string& scenario, PeerKind kind, std::size_t n) {
     if (!is_scene(kind) || n < 1000000) return std::nullopt;
     using S = Settings::SceneAtMillion;
     if (settings.scene_at_million == S::run) return std::nullopt;
     if (settings.scene_at_million == S::skip) return "skipped on request";
-    const Result* a = find_result("build", peer_name(kind), 10000);
-    const Result* b = find_result("build", peer_name(kind), 100000);
-    if (!a || !b || a->value <= 0) return std::nullopt;
-    const double per_decade = std::max(10.0, b->value / a->value);
-    const double projected = b->value * per_decade * double(n) / 1e6;
-    if (projected <= 120) return std::nullopt;
-    char buf[200];
-    std::snprintf(buf, sizeof buf,
-                  "skipped: its build would take about %.0f s (%.1f s at 10^5, x%.1f per "
-                  "tenfold), past two minutes",
-                  projected, b->value, per_decade);
+    if (scenario == "build") return std::nullopt;
+    const Result* build = find_result("build", peer_name(kind), n);
+    if (!build || build->value <= 120) return std::nullopt;
+    char buf[120];
+    std::snprintf(buf, sizeof buf, "skipped: its build took %.0f s, past two minutes",
+                  build->value);
     return std::string(buf);
 }
 
@@ -153,7 +151,7 @@ class Run {
         result_.scenario = scenario_;
         result_.peer = peer_name(kind);
         result_.n = n;
-        if (const auto why = skip_reason(kind, n)) {
+        if (const auto why = skip_reason(scenario_, kind, n)) {
             result_.note = *why;
             state.SkipWithError(why->c_str());
             record(result_);
@@ -180,7 +178,8 @@ class Run {
     // Benchmark reports such a run as an error without counters, so the message carries the
     // figures of the events measured.
     bool over_budget() {
-        if (samples_.size() < 3 || micros(Clock::now() - started_) / 1e6 < settings.budget_seconds)
+        if (samples_.size() < 3 || std::int64_t(samples_.size()) >= state_.max_iterations ||
+            micros(Clock::now() - started_) / 1e6 < settings.budget_seconds)
             return false;
         summarise();
         char figures[160];
@@ -307,7 +306,8 @@ void build_scenario(benchmark::State& state, PeerKind kind, std::size_t n) {
     // million items the scenes' answers would take minutes; they are compared below that.
     if (n >= 1000000 && is_scene(kind)) return;
     std::vector<canvas::Point> probes = probe_points(mix_for(n), n >= 1000000 ? 200 : 1000, 5);
-    record_answers(n, peer_name(kind), answer(*w.peer, probes), std::move(probes));
+    Answers answers = answer(*w.peer, probes);
+    record_answers(n, peer_name(kind), std::move(answers), std::move(probes));
 }
 
 void hit_scenario(benchmark::State& state, PeerKind kind, std::size_t n) {

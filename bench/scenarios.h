@@ -9,8 +9,8 @@ namespace bench {
 
 struct Settings {
     std::vector<std::size_t> sizes = {1000, 10000, 100000, 1000000};
-    // QGraphicsScene at a million items: measured, skipped, or skipped when its build time
-    // at 10^5 items, grown at the rate seen from 10^4, points past two minutes.
+    // QGraphicsScene at a million items: always measured, never, or measured beyond its
+    // build only when that build took at most two minutes.
     enum class SceneAtMillion {
         when_fast_enough,
         run,
