@@ -206,6 +206,15 @@ void print_report(std::ostream& out, const RunInfo& info) {
             if (std::get<0>(key) == n) missed += r.missed_paints;
         }
         if (missed) out << "  paints that never came: " << missed << "\n";
+        out << "  most rounds of QCoreApplication::processEvents before a view painted:";
+        for (int i = 0; i < 3; ++i) {
+            int most = 0;
+            for (const auto& [key, r] : results()) {
+                if (std::get<0>(key) == n && std::get<2>(key) == kPeers[i])
+                    most = std::max(most, r.max_rounds);
+            }
+            out << " " << kPeers[i] << " " << most << (i < 2 ? "," : "\n");
+        }
         const auto ref = answer_sets().find({n, kPeers[0]});
         if (ref != answer_sets().end()) {
             const std::size_t probes = ref->second.probes.size();
@@ -234,7 +243,7 @@ void print_report(std::ostream& out, const RunInfo& info) {
                 << " item-under-pointer and " << pickd << " pick-square answers differ\n";
             std::size_t shown = 0;
             for (const Disagreement& d : e.found) {
-                if (++shown > 12) {
+                if (++shown > 20) {
                     out << "    ...\n";
                     break;
                 }

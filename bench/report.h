@@ -19,6 +19,7 @@ struct Result {
     double value = 0;  // for scenarios that measure something other than time
     long events = 0;
     int missed_paints = 0;
+    int max_rounds = 0;  // of event processing before the view painted
     std::string note;    // why it was skipped or cut short
     std::string detail;  // what was measured, where the scenario chooses it
 };

@@ -168,7 +168,11 @@ class Run {
         const int before = w.counter ? w.counter->count() : 0;
         const Clock::time_point t0 = Clock::now();
         op(*w.peer);
-        if (with_view && w.counter && !wait_for_paint(*w.counter, before)) ++missed_;
+        if (with_view && w.counter) {
+            const int rounds = wait_for_paint(*w.counter, before);
+            missed_ += rounds == 0;
+            result_.max_rounds = std::max(result_.max_rounds, rounds);
+        }
         const double us = micros(Clock::now() - t0);
         state_.SetIterationTime(us / 1e6);
         samples_.add(us);
@@ -200,6 +204,7 @@ class Run {
             state_.counters["p99_us"] = result_.p99_us;
             state_.counters["us_per_op"] = headline();
             if (missed_) state_.counters["missed_paints"] = missed_;
+            if (result_.max_rounds) state_.counters["max_rounds"] = result_.max_rounds;
         }
         record(result_);
     }

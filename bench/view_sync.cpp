@@ -28,14 +28,14 @@ void show_view(QWidget* view, PaintCounter& counter) {
     drain_events();
 }
 
-bool wait_for_paint(const PaintCounter& counter, int before) {
+int wait_for_paint(const PaintCounter& counter, int before) {
     // Each round handles every event posted so far, including those the previous round
     // posted; a handful of rounds is far more than a change needs.
     for (int round = 0; round < 8; ++round) {
         QCoreApplication::processEvents();
-        if (counter.count() != before) return true;
+        if (counter.count() != before) return round + 1;
     }
-    return false;
+    return 0;
 }
 
 void drain_events() {

@@ -27,8 +27,9 @@ class PaintCounter : public QObject {
 void show_view(QWidget* view, PaintCounter& counter);
 
 // Processes events until the widget has painted since the count was `before`, or until a
-// few rounds have passed without a paint. Returns whether it painted.
-bool wait_for_paint(const PaintCounter& counter, int before);
+// few rounds have passed without a paint. Returns the number of rounds it took, 0 when the
+// widget did not paint.
+int wait_for_paint(const PaintCounter& counter, int before);
 
 // Processes whatever events are pending, painting included.
 void drain_events();
