@@ -29,7 +29,7 @@ struct entree_barre {
 
 const std::vector<entree_barre>& barre() {
     static const std::vector<entree_barre> b = {
-        {"Enregistrer", nullptr, nullptr, {}},
+        {"Enregistrer", &pintavo::sauvegarder, nullptr, {}},
         {"Couleurs", &pintavo::change_couleur, nullptr, {}},
         {"figures",
          nullptr,

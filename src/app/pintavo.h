@@ -47,6 +47,7 @@ using evenement = canvas_view::PointerEvent;
 //   drawing/reglages.cpp     the tool, thickness, colour and fill commands
 //   drawing/trace.cpp        drawing with the left button
 //   drawing/deplacement.cpp  moving items with the right button
+//   export/sauvegarde.cpp    "Enregistrer": saving the drawing as an image
 class pintavo {
   public:
     // The desktop gives the dialogs; tests pass a scripted one.
@@ -76,6 +77,8 @@ class pintavo {
     void change(const evenement& e);
     void deplace(const evenement& e);
     void relache(const evenement& e);
+
+    void sauvegarder();
 
     const donnees_depart d;
     const reglages_fenetre fen;

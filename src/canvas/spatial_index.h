@@ -4,6 +4,7 @@
 #include <boost/geometry/geometries/box.hpp>
 #include <boost/geometry/geometries/point.hpp>
 #include <boost/geometry/index/rtree.hpp>
+#include <boost/iterator/function_output_iterator.hpp>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -80,13 +81,10 @@ template <class Visit, class BlockDone>
 void SpatialIndex::top_down(const IBox& q, Visit&& visit, BlockDone&& block_done) const {
     const BBox query(BPoint(q.x0, q.y0), BPoint(q.x1, q.y1));
     for (std::size_t i = blocks_.size(); i-- > 0;) {
-        bool any = false;
-        for (auto it = blocks_[i]->tree.qbegin(boost::geometry::index::intersects(query));
-             it != blocks_[i]->tree.qend(); ++it) {
-            visit(it->second);
-            any = true;
-        }
-        if (any && block_done()) return;
+        const std::size_t found = blocks_[i]->tree.query(
+            boost::geometry::index::intersects(query),
+            boost::make_function_output_iterator([&](const Entry& e) { visit(e.second); }));
+        if (found && block_done()) return;
     }
 }
 
@@ -94,10 +92,9 @@ template <class Visit>
 void SpatialIndex::all(const IBox& q, Visit&& visit) const {
     const BBox query(BPoint(q.x0, q.y0), BPoint(q.x1, q.y1));
     for (const auto& b : blocks_) {
-        for (auto it = b->tree.qbegin(boost::geometry::index::intersects(query));
-             it != b->tree.qend(); ++it) {
-            visit(it->second);
-        }
+        b->tree.query(
+            boost::geometry::index::intersects(query),
+            boost::make_function_output_iterator([&](const Entry& e) { visit(e.second); }));
     }
 }
 

@@ -332,8 +332,9 @@ void Surface::raise(std::string_view tag) {
               [&](std::uint32_t a, std::uint32_t b) { return items_[a].order < items_[b].order; });
     for (const std::uint32_t slot : group) {
         unindex(slot);
+        const std::uint64_t old = items_[slot].order;
         items_[slot].order = next_order_++;
-        if (observer_) observer_->item_raised(ref(slot));
+        if (observer_) observer_->item_raised(ref(slot), old);
     }
 }
 

@@ -70,8 +70,8 @@ class SurfaceObserver {
     virtual void item_created(const ItemRef& item) = 0;
     // The item's coordinates or style changed; old_paint_bounds is where it was.
     virtual void item_changed(const ItemRef& item, const Box& old_paint_bounds) = 0;
-    // The item moved up the stacking order without changing its shape.
-    virtual void item_raised(const ItemRef& item) = 0;
+    // The item moved up the stacking order, from old_order, without changing its shape.
+    virtual void item_raised(const ItemRef& item, std::uint64_t old_order) = 0;
     virtual void all_deleted() = 0;
 };
 
@@ -135,6 +135,8 @@ class Surface {
     std::size_t size() const { return items_.size(); }
     std::size_t index_blocks() const { return index_.blocks(); }
     ItemId next_id() const { return first_id_ + items_.size(); }
+    // Above the stacking key of every item there is.
+    std::uint64_t next_order() const { return next_order_; }
 
     // Points are kept within +/- kCoordLimit; this clamps a point into that range.
     static Point clamp_point(std::int64_t x, std::int64_t y);

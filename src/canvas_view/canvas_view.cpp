@@ -1,5 +1,6 @@
 #include "canvas_view/canvas_view.h"
 
+#include <QBackingStore>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -24,12 +25,6 @@ CanvasView::CanvasView(std::string_view background, QWidget* parent)
 
 CanvasView::~CanvasView() {
     surface_.set_observer(nullptr);
-}
-
-void CanvasView::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    for (const QRect& r : event->region())
-        paint_region(painter, surface_, r, background_);
 }
 
 void CanvasView::bind_tag(std::string tag, Pattern pattern, Handler handler) {
@@ -114,25 +109,182 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
     deliver(event, PointerEvent::Type::release);
 }
 
-void CanvasView::damage(const canvas::Box& paint_bounds) {
-    const QRect r = device_rect(paint_bounds, rect());
-    if (!r.isEmpty()) update(r);
+namespace {
+
+// Beyond this many items on top, drawing them at every repaint would cost more than
+// composing them once into the image below.
+constexpr std::size_t kMaxTop = 2048;
+// Beyond this many stale rectangles, their bounding rectangle is composed in one go.
+constexpr std::size_t kMaxStale = 32;
+
+QPainter& canvas_painter(QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.translate(kPixelCentre, kPixelCentre);
+    return p;
 }
 
+}  // namespace
+
+QRect CanvasView::pixels(const canvas::Box& paint_bounds) const {
+    return device_rect(paint_bounds, rect());
+}
+
+// Qt keeps what it must repaint as a region, and adding many small rectangles to a region
+// costs more the more it holds. A change touches nearby places, so one growing rectangle
+// stands for all of them until the next paint.
+void CanvasView::damage(const QRect& r) {
+    if (r.isEmpty() || pending_.contains(r)) return;
+    pending_ = pending_.united(r);
+    update(pending_);
+}
+
+void CanvasView::stale(const QRect& r) {
+    if (r.isEmpty()) return;
+    for (QRect& s : stale_) {
+        if (s.contains(r)) return;
+    }
+    stale_.push_back(r);
+    if (stale_.size() > kMaxStale) {
+        QRect all;
+        for (const QRect& s : stale_)
+            all = all.united(s);
+        stale_ = {all};
+    }
+}
+
+// The image below has the format of the window's backing store, so that copying from it
+// is a plain copy, and the device pixels of the screen.
+void CanvasView::prepare_below() {
+    const qreal ratio = devicePixelRatioF();
+    const QSize size = (QSizeF(this->size()) * ratio).toSize();
+    if (below_.size() == size && below_.devicePixelRatio() == ratio) return;
+    QImage::Format format = QImage::Format_RGB32;
+    if (QBackingStore* store = backingStore();
+        store && store->paintDevice() && store->paintDevice()->devType() == QInternal::Image) {
+        format = static_cast<QImage*>(store->paintDevice())->format();
+    }
+    below_ = QImage(size, format);
+    below_.setDevicePixelRatio(ratio);
+    stale_ = {rect()};
+}
+
+void CanvasView::compose_below(const QRect& r) {
+    QPainter p(&below_);
+    p.setClipRect(r);
+    p.fillRect(r, background_);
+    canvas_painter(p);
+    for (const canvas::ItemId id : surface_.items_in(canvas_box(r))) {
+        const canvas::ItemRef item = *surface_.item(id);
+        if (item.order >= top_from_) break;  // hits come bottom first
+        paint_item(p, item);
+    }
+}
+
+void CanvasView::sort_top() {
+    if (top_sorted_) return;
+    std::sort(top_.begin(), top_.end(), [this](canvas::ItemId a, canvas::ItemId b) {
+        return surface_.item(a)->order < surface_.item(b)->order;
+    });
+    top_sorted_ = true;
+}
+
+// The top items lie above everything in the image below, so drawing them into it leaves it
+// composed of every item up to them. Where it is stale it is composed again anyway.
+void CanvasView::fold_top() {
+    if (!top_.empty() && !below_.isNull()) {
+        sort_top();
+        QPainter p(&below_);
+        canvas_painter(p);
+        for (const canvas::ItemId id : top_)
+            paint_item(p, *surface_.item(id));
+    }
+    top_.clear();
+    top_sorted_ = true;
+    top_from_ = surface_.next_order();
+}
+
+void CanvasView::paintEvent(QPaintEvent* event) {
+    pending_ = QRect();
+    prepare_below();
+    const QRect area = event->rect();
+    std::vector<QRect> still_stale;
+    for (const QRect& s : stale_) {
+        if (s.intersects(area)) {
+            compose_below(s);
+        } else {
+            still_stale.push_back(s);
+        }
+    }
+    stale_ = std::move(still_stale);
+
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const qreal ratio = below_.devicePixelRatio();
+    for (const QRect& r : event->region()) {
+        if (ratio == 1) {
+            painter.drawImage(r, below_, r);
+        } else {
+            painter.drawImage(QRectF(r), below_,
+                              QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+        }
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (top_.empty()) return;
+    sort_top();
+    painter.setClipRegion(event->region());
+    canvas_painter(painter);
+    for (const canvas::ItemId id : top_) {
+        const canvas::ItemRef item = *surface_.item(id);
+        if (pixels(item.paint_bounds()).intersects(area)) paint_item(painter, item);
+    }
+}
+
+// A new item is the topmost: what was on top goes into the image below, and the new item
+// is drawn live, so that a freehand motion costs one segment into the image and one on
+// screen.
 void CanvasView::item_created(const canvas::ItemRef& item) {
-    damage(item.paint_bounds());
+    fold_top();
+    top_from_ = item.order;
+    top_.push_back(item.id);
+    damage(pixels(item.paint_bounds()));
 }
 
 void CanvasView::item_changed(const canvas::ItemRef& item, const canvas::Box& old_bounds) {
-    damage(old_bounds);
-    damage(item.paint_bounds());
+    const QRect before = pixels(old_bounds), after = pixels(item.paint_bounds());
+    if (item.order < top_from_) {
+        stale(before);
+        stale(after);
+    }
+    damage(before);
+    damage(after);
 }
 
-void CanvasView::item_raised(const canvas::ItemRef& item) {
-    damage(item.paint_bounds());
+// A raised item leaves the image below, which must be composed again where it was, and
+// joins the items on top; one already on top only changes its place among them.
+void CanvasView::item_raised(const canvas::ItemRef& item, std::uint64_t old_order) {
+    const QRect where = pixels(item.paint_bounds());
+    if (old_order < top_from_) {
+        stale(where);
+        top_.push_back(item.id);
+    }
+    top_sorted_ = false;
+    damage(where);
+    if (top_.size() > kMaxTop) {
+        // So many items on top would cost too much at every repaint: they go below.
+        for (const canvas::ItemId id : top_)
+            stale(pixels(surface_.item(id)->paint_bounds()));
+        top_.clear();
+        top_sorted_ = true;
+        top_from_ = surface_.next_order();
+    }
 }
 
 void CanvasView::all_deleted() {
+    top_.clear();
+    top_sorted_ = true;
+    top_from_ = surface_.next_order();
+    stale_ = {rect()};
+    pending_ = rect();
     update();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QWidget>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +16,12 @@ namespace canvas_view {
 
 // The Qt widget that shows a drawing surface. It owns the surface, paints it over its
 // background colour, and repaints only what each change of the surface touched.
+//
+// New items go on top, and the item being reshaped or the group being dragged has just
+// been created or raised: the changes of a drawing happen at the top. So the view keeps
+// what lies below the top items composed in an image, and a repaint copies from it and
+// draws only the top items over it. Only when something below changes (an item that is
+// not on top moves, or is raised out of it) is a region composed again from the surface.
 //
 // It also delivers mouse events, in canvas coordinates, first to the handlers bound to the
 // tags of the item under the pointer, then to the bindings of the targets it was told of
@@ -49,9 +57,16 @@ class CanvasView : public QWidget, private canvas::SurfaceObserver {
   private:
     void item_created(const canvas::ItemRef& item) override;
     void item_changed(const canvas::ItemRef& item, const canvas::Box& old_bounds) override;
-    void item_raised(const canvas::ItemRef& item) override;
+    void item_raised(const canvas::ItemRef& item, std::uint64_t old_order) override;
     void all_deleted() override;
-    void damage(const canvas::Box& paint_bounds);
+
+    QRect pixels(const canvas::Box& paint_bounds) const;
+    void damage(const QRect& r);
+    void stale(const QRect& r);
+    void prepare_below();
+    void compose_below(const QRect& r);
+    void fold_top();
+    void sort_top();
 
     void deliver(QMouseEvent* event, PointerEvent::Type type);
 
@@ -63,6 +78,18 @@ class CanvasView : public QWidget, private canvas::SurfaceObserver {
 
     canvas::Surface surface_;
     QColor background_;
+
+    // Every item below top_from_ in the stacking order, composed over the background,
+    // except in the stale rectangles.
+    QImage below_;
+    std::vector<QRect> stale_;
+    // The items from top_from_ up, drawn over below_ at every repaint.
+    std::uint64_t top_from_ = 0;
+    std::vector<canvas::ItemId> top_;
+    bool top_sorted_ = true;
+    // What has been asked of Qt to repaint since the last paint, as one rectangle.
+    QRect pending_;
+
     std::vector<TagBinding> tag_bindings_;
     std::vector<const Bindings*> outer_;
     std::optional<canvas::ItemId> current_;  // the item under the pointer

@@ -2,6 +2,7 @@
 
 #include <QPainterPath>
 #include <QPolygonF>
+#include <cmath>
 
 #include "canvas_view/qt_style.h"
 
@@ -45,30 +46,37 @@ void paint_box_shape(QPainter& p, const canvas::ItemRef& item) {
     p.fillPath(band, to_qcolor(item.outline));
 }
 
+// The band of a segment, as the quadrilateral that the drawn-area geometry uses.
+QPolygonF segment_band(canvas::Point a, canvas::Point b, double width) {
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    const double k = width / 2 / std::hypot(dx, dy);
+    const QPointF n(-dy * k, dx * k), pa(a.x, a.y), pb(b.x, b.y);
+    return QPolygonF({pa + n, pb + n, pb - n, pa - n});
+}
+
+// Lines are filled as their bands rather than stroked with a pen: Qt cuts stroked lines
+// to the clip before it strokes them, which moves their edges by a fraction of a pixel
+// when only part of the canvas is repainted; a filled band looks the same however it is
+// clipped.
 void paint_line(QPainter& p, const canvas::ItemRef& item) {
     if (item.outline == canvas::kNoColour || item.width <= 0) return;
     const QColor colour = to_qcolor(item.outline);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
     if (item.points.size() == 2) {
         const canvas::Point a = item.points[0], b = item.points[1];
         if (a == b) return;  // butt ends on a segment of no length draw nothing
-        p.setPen(QPen(colour, item.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-        p.drawLine(QPointF(a.x, a.y), QPointF(b.x, b.y));
+        p.drawPolygon(segment_band(a, b, item.width));
         return;
     }
-    // A line of several segments is the union of their bands, joins included as they are.
+    // A line of several segments is the union of their bands.
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
-    QPainterPathStroker stroker;
-    stroker.setWidth(item.width);
-    stroker.setCapStyle(Qt::FlatCap);
     for (std::size_t i = 1; i < item.points.size(); ++i) {
         const canvas::Point a = item.points[i - 1], b = item.points[i];
-        if (a == b) continue;
-        QPainterPath segment(QPointF(a.x, a.y));
-        segment.lineTo(b.x, b.y);
-        path.addPath(stroker.createStroke(segment));
+        if (a != b) path.addPolygon(segment_band(a, b, item.width));
     }
-    p.fillPath(path, colour);
+    p.drawPath(path);
 }
 
 void paint_text(QPainter& p, const canvas::ItemRef& item) {

@@ -30,7 +30,7 @@ struct Recorder : SurfaceObserver {
         damage.push_back(old);
         damage.push_back(i.paint_bounds());
     }
-    void item_raised(const ItemRef& i) override {
+    void item_raised(const ItemRef& i, std::uint64_t) override {
         events.push_back("raised " + std::to_string(i.id));
     }
     void all_deleted() override { events.push_back("deleted all"); }

@@ -4,8 +4,14 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+
+#include "canvas_view/renderer.h"
 
 namespace canvas_view {
 namespace {
@@ -108,6 +114,82 @@ TEST_F(CanvasViewTest, PartialRepaintsLeaveNoTrace) {
     EXPECT_EQ(
         view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32),
         blank);
+}
+
+// The view composes what lies below the top items once and draws the top over it; after
+// any series of changes, what it shows equals a fresh paint of the whole surface.
+TEST(CanvasViewCache, ShowsWhatAFreshPaintShows) {
+    CanvasView view("white");
+    view.setFixedSize(240, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    canvas::Surface& s = view.surface();
+    std::mt19937 rng(5);
+    auto n = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto pt = [&] { return canvas::Point{n(-20, 260), n(-20, 220)}; };
+    const char* fills[] = {"", "pink", "#3060c0"};
+    for (int step = 0; step < 400; ++step) {
+        const canvas::ItemId any =
+            s.size() ? s.next_id() - 1 - canvas::ItemId(n(0, int(s.size()) - 1)) : 0;
+        const int op = n(0, 99);
+        if (op < 30) {
+            const canvas::Point a = pt(), b = {a.x + n(-9, 9), a.y + n(-9, 9)};
+            const canvas::Point line[] = {a, b};
+            s.create_line(line, {.outline = "blue", .width = n(1, 10)});
+        } else if (op < 45) {
+            s.create_rectangle(pt(), pt(),
+                               {.outline = "green", .fill = fills[n(0, 2)], .width = n(0, 10)});
+        } else if (op < 55) {
+            s.create_ellipse(pt(), pt(), {.fill = fills[n(0, 2)], .width = n(0, 10)});
+        } else if (op < 58) {
+            s.create_text(pt(), {.outline = "green", .font = "Arial 16 italic", .text = "Pour"});
+        } else if (op < 70) {
+            const canvas::Point box[] = {pt(), pt()};
+            s.set_coords(any, box);
+        } else if (op < 76) {
+            s.restyle(any, {.fill = fills[n(0, 2)], .width = n(0, 10)});
+        } else if (op < 86) {
+            const canvas::Point p = pt();
+            s.add_tag_overlapping("OME", {p.x + 5, p.y + 5}, p);
+            s.raise("OME");
+        } else if (op < 96) {
+            s.move("OME", n(-20, 20), n(-20, 20));
+        } else if (op < 99) {
+            s.remove_tag("OME");
+        } else {
+            s.delete_all();
+        }
+        if (step % 2 == 0) QApplication::processEvents();
+        if (step % 20 == 19) {
+            QApplication::processEvents();
+            const QImage shown = view.screen()
+                                     ->grabWindow(view.winId())
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_RGB32);
+            QImage fresh(view.size(), QImage::Format_RGB32);
+            QPainter p(&fresh);
+            paint_region(p, s, fresh.rect(), view.background());
+            p.end();
+            if (shown != fresh) {
+                int diff = 0, worst = 0;
+                QRect where;
+                for (int y = 0; y < fresh.height(); ++y) {
+                    for (int x = 0; x < fresh.width(); ++x) {
+                        const QRgb a = shown.pixel(x, y), b = fresh.pixel(x, y);
+                        if (a == b) continue;
+                        ++diff;
+                        worst = std::max({worst, std::abs(qRed(a) - qRed(b)),
+                                          std::abs(qGreen(a) - qGreen(b)),
+                                          std::abs(qBlue(a) - qBlue(b))});
+                        where = where.united(QRect(x, y, 1, 1));
+                    }
+                }
+                FAIL() << "step " << step << ": " << diff << " pixels differ, by up to " << worst
+                       << ", in " << where.x() << "," << where.y() << " " << where.width() << "x"
+                       << where.height();
+            }
+        }
+    }
 }
 
 }  // namespace

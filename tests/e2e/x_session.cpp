@@ -90,8 +90,11 @@ QProcessEnvironment XSession::environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display_);
     env.insert("XDG_RUNTIME_DIR", runtime_.path());
-    // Qt's own dialogs, not a desktop's, and no theme of the outer session.
-    env.remove("XDG_CURRENT_DESKTOP");
+    // Qt's own dialogs, not a desktop's, and no theme of the outer session: Qt picks a
+    // desktop's platform theme from any of these.
+    for (const char* desktop :
+         {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "GNOME_DESKTOP_SESSION_ID", "KDE_FULL_SESSION"})
+        env.remove(desktop);
     env.remove("WAYLAND_DISPLAY");
     env.remove("QT_QPA_PLATFORM");
     env.remove("QT_QPA_PLATFORMTHEME");
@@ -122,9 +125,13 @@ QImage XSession::screenshot() const {
     return img.convertToFormat(QImage::Format_RGB32);
 }
 
-ProgramWindow::ProgramWindow(XSession& session, const QString& binary, const QString& title)
+ProgramWindow::ProgramWindow(XSession& session, const QString& binary, const QString& title,
+                             const QStringList& settings)
     : session_(session), process_(std::make_unique<QProcess>()) {
-    process_->setProcessEnvironment(session.environment());
+    QProcessEnvironment env = session.environment();
+    for (const QString& s : settings)
+        env.insert(s.section('=', 0, 0), s.section('=', 1));
+    process_->setProcessEnvironment(env);
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_->start(binary, {});
     if (!process_->waitForStarted(5000)) fail(binary + " does not start");

@@ -43,7 +43,9 @@ class XSession {
 // The program under test in its window on the session's display.
 class ProgramWindow {
   public:
-    ProgramWindow(XSession& session, const QString& binary, const QString& title);
+    // `settings` adds to the session's environment, as "NAME=value".
+    ProgramWindow(XSession& session, const QString& binary, const QString& title,
+                  const QStringList& settings = {});
     ~ProgramWindow();
 
     QString id() const { return window_; }

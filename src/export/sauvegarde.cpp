@@ -1,0 +1,69 @@
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include "app/fenetre_principale.h"
+#include "app/pintavo.h"
+#include "export/boite_capture.h"
+#include "export/placement.h"
+#include "platform/desktop.h"
+
+namespace {
+
+const QString kTitre = "Enregistrer";
+// One filter that lets every file show; the name the user types selects the format.
+const QString kFiltre = "all files (*)";
+
+QString pourquoi(const platform::WriteFailure& echec) {
+    using Kind = platform::WriteFailure::Kind;
+    const QString detail = echec.detail.isEmpty() ? QString() : " (" + echec.detail + ")";
+    switch (echec.kind) {
+        case Kind::no_extension:
+            return "le nom n\u2019a pas d\u2019extension qui indique le format, comme .png, "
+                   ".jpg ou .bmp.";
+        case Kind::unknown_format:
+            return "l\u2019extension \u00ab\u00a0." + echec.detail +
+                   "\u00a0\u00bb ne d\u00e9signe aucun format d\u2019image connu.";
+        case Kind::cannot_create:
+            return "le fichier ne peut pas \u00eatre cr\u00e9\u00e9" + detail + ".";
+        case Kind::cut_short:
+            return "le fichier n\u2019a pas pu \u00eatre \u00e9crit en entier, le disque est "
+                   "sans doute plein.";
+        case Kind::cannot_write:
+            return "l\u2019\u00e9criture du fichier a \u00e9chou\u00e9" + detail + ".";
+    }
+    return {};
+}
+
+}  // namespace
+
+// The picture comes from the screen, not from the canvas's items, so it holds what the user
+// sees there, other windows included. It is taken before the dialog opens, which is then
+// never in it. A user who named a file and saw nothing would believe the drawing saved, so
+// a failure says so in a message; a cancel stays silent.
+void pintavo::sauvegarder() {
+    const placement_fenetre dimension = lire_placement(*d.fenetre, *d.can);
+    const boite b = boite_capture(dimension);
+    const QRect zone(b.gauche, b.haut, b.largeur(), b.hauteur());
+
+    QImage image = desktop->grab_screen(zone);
+    // Where the screen cannot be read, as under Wayland, the window paints itself instead,
+    // without what may cover it.
+    if (image.isNull()) image = desktop->render_window(*d.fenetre, zone);
+    if (image.isNull()) {
+        desktop->show_message(
+            d.fenetre, kTitre,
+            "L\u2019image n\u2019a pas pu \u00eatre prise\u00a0: ni l\u2019\u00e9cran "
+            "ni la fen\u00eatre n\u2019ont pu \u00eatre lus.");
+        return;
+    }
+
+    const QString chemin = desktop->choose_save_path(d.fenetre, kTitre, kFiltre);
+    if (chemin.isEmpty()) return;
+    if (const auto echec = desktop->write_image(image, chemin)) {
+        desktop->show_message(
+            d.fenetre, kTitre,
+            "L\u2019image n\u2019a pas \u00e9t\u00e9 enregistr\u00e9e dans \u00ab\u00a0" + chemin +
+                "\u00a0\u00bb\u00a0: " + pourquoi(*echec));
+    }
+}

@@ -1,0 +1,58 @@
+#include "platform/capture.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+#include "platform/device_pixels.h"
+
+namespace platform {
+namespace {
+
+QImage black(const QSize& size) {
+    QImage image(size, QImage::Format_RGB888);
+    image.fill(Qt::black);
+    return image;
+}
+
+// Copies `picture`, whose top-left pixel lies at `at` on the screen, into the part of `box`
+// that it covers. The picture's own device pixel ratio is set aside: one of its pixels is
+// one pixel of the image.
+void paint_at(QImage& image, const QRect& box, QImage picture, QPoint at) {
+    picture.setDevicePixelRatio(1);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(at - box.topLeft(), picture);
+}
+
+}  // namespace
+
+QImage grab_screen(const QRect& box) {
+    QImage image = black(box.size());
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect on_screen = box & device_geometry(*screen);
+        if (on_screen.isEmpty()) continue;
+        // A grab's own box is relative to its screen and in device-independent pixels, which
+        // round where the display is scaled; the whole screen comes in device pixels, and
+        // the box is cut from it.
+        const QPixmap shot = screen->grabWindow(0);
+        if (shot.isNull()) return {};
+        const QPoint origin = screen->geometry().topLeft();
+        paint_at(image, box, shot.toImage().copy(on_screen.translated(-origin)),
+                 on_screen.topLeft());
+    }
+    return image;
+}
+
+QImage render_window(QWidget& window, const QRect& box) {
+    const QPixmap shown = window.grab();
+    if (shown.isNull()) return {};
+    QImage image = black(box.size());
+    paint_at(image, box, shown.toImage(),
+             to_device_pixels(*window.screen(), window.geometry().topLeft()));
+    return image;
+}
+
+}  // namespace platform

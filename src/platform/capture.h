@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+
+class QWidget;
+
+namespace platform {
+
+// The two ways to take a picture of a box of the screen, given in device pixels. Both give
+// an image of the box's full size, 8 bits each of red, green and blue, black wherever they
+// have nothing to show.
+
+// What the screens show inside the box, other windows and decorations included; a null
+// image when a screen the box reaches cannot be read.
+QImage grab_screen(const QRect& box);
+
+// What the window paints of itself where it lies in the box; a null image when it cannot
+// paint.
+QImage render_window(QWidget& window, const QRect& box);
+
+}  // namespace platform

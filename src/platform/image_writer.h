@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <optional>
+
+namespace platform {
+
+// Why a picture was not written.
+struct WriteFailure {
+    enum class Kind {
+        no_extension,    // the name gives no format
+        unknown_format,  // no installed writer knows the extension
+        cannot_create,   // the file cannot be made there
+        cut_short,       // the file could not take every byte, as on a full disk
+        cannot_write,    // encoding the picture or putting the file in place failed
+    };
+    Kind kind;
+    QString detail;  // the extension for an unknown format, else Qt's or the system's reason
+};
+
+// Writes the image to `path` in the format that the path's extension names, whatever its
+// letter case, with any writer that the installed Qt plugins offer. The picture goes to a
+// new file that takes the name only once it is whole, so a failure leaves an existing file
+// as it was and no new file behind.
+std::optional<WriteFailure> write_image(const QImage& image, const QString& path);
+
+}  // namespace platform

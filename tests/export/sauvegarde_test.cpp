@@ -1,0 +1,355 @@
+#include <sys/fsuid.h>
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <tuple>
+
+#include "support/app_fixture.h"
+#include "support/case_name.h"
+
+namespace {
+
+using namespace gestures;
+
+// The program's fields that a save must leave as they were.
+auto fields(const pintavo& a) {
+    return std::tuple(a.x, a.y, a.xinit, a.yinit, a.precedent.x, a.precedent.y, a.transparent,
+                      a.couleur, a.couleur1, a.widget, a.figure, a.epaisseur);
+}
+
+QByteArray bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The format that a file's content shows, whatever its name.
+QByteArray content_format(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QImageReader::imageFormat(&f);
+}
+
+// The screen's picture of a box, as the scripted desktop shows it.
+QImage scripted_screen(const QRect& box) {
+    QImage image(box.size(), QImage::Format_RGB32);
+    for (int y = 0; y < box.height(); ++y) {
+        for (int x = 0; x < box.width(); ++x)
+            image.setPixel(x, y, ScriptedDesktop::screen_pixel(box.x() + x, box.y() + y));
+    }
+    return image;
+}
+
+QImage read_rgb(const QString& path) {
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+}
+
+class Saving : public AppFixture {
+  protected:
+    QTemporaryDir dir;
+
+    void SetUp() override {
+        p.fenetre.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.fenetre));
+        p.fenetre.move(100, 50);
+        QApplication::processEvents();
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    void save_as(const QString& where) {
+        desktop.paths = {where};
+        app.sauvegarder();
+    }
+    // Everything in the folder, hidden files included, so that no left-over goes unseen.
+    QStringList entries(const QString& folder) const {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                      QDir::NoDotAndDotDot);
+    }
+    QStringList entries() const { return entries(dir.path()); }
+    // The capture box for where the window stands now: 15 right of its frame and 55 below
+    // it, as large as its canvas less 16 and 55.
+    QRect box() const {
+        const QPoint frame = p.fenetre.frameGeometry().topLeft();
+        return {frame + QPoint(15, 55), p.can->size() - QSize(16, 55)};
+    }
+};
+
+// The picture is taken before the dialog opens, where the window stands at that moment, and
+// the file holds exactly that picture as 8-bit RGB.
+TEST_F(Saving, WritesTheScreenInsideTheBoxWhereTheWindowStandsNow) {
+    const QRect first = box();
+    save_as(path("un.png"));
+    EXPECT_EQ(desktop.calls, (std::vector<std::string>{"grab", "dialog", "write"}));
+    EXPECT_EQ(desktop.dialog_title, "Enregistrer");
+    EXPECT_EQ(desktop.dialog_filter, "all files (*)");
+    ASSERT_EQ(desktop.grabbed.size(), 1u);
+    EXPECT_EQ(desktop.grabbed[0], first);
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_EQ(read_rgb(path("un.png")), scripted_screen(first));
+    // Bit depth 8, colour type 2: red, green and blue, no alpha.
+    const QByteArray png = bytes(path("un.png"));
+    ASSERT_GT(png.size(), 26);
+    EXPECT_EQ(int(png[24]), 8);
+    EXPECT_EQ(int(png[25]), 2);
+
+    p.fenetre.move(-8, 300);
+    QApplication::processEvents();
+    ASSERT_NE(box(), first);
+    save_as(path("deux.png"));
+    ASSERT_EQ(desktop.grabbed.size(), 2u);
+    EXPECT_EQ(desktop.grabbed[1], box());
+    EXPECT_EQ(desktop.grabbed[1].size(), first.size());
+    EXPECT_EQ(read_rgb(path("deux.png")), scripted_screen(box()));
+}
+
+TEST_F(Saving, TheMenuEntryEnregistrerSaves) {
+    QMenuBar* bar = p.fenetre.findChild<QMenuBar*>();
+    ASSERT_TRUE(bar);
+    QAction* entry = bar->actions().value(0);
+    ASSERT_TRUE(entry);
+    ASSERT_EQ(entry->text(), "Enregistrer");
+    desktop.paths = {path("menu.png")};
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(entry).center());
+    EXPECT_EQ(desktop.calls, (std::vector<std::string>{"grab", "dialog", "write"}));
+    EXPECT_EQ(content_format(path("menu.png")), "png");
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+struct WriterCase {
+    const char* what;
+    const char* name;
+    const char* format;  // what the file holds; none when nothing may be written
+};
+
+void PrintTo(const WriterCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class Writer : public Saving, public ::testing::WithParamInterface<WriterCase> {};
+
+// The extension alone picks the format. Where it picks none, nothing is written, a file
+// already there keeps every byte, and the message names the file.
+TEST_P(Writer, WritesTheFormatTheExtensionNames) {
+    const WriterCase& c = GetParam();
+    const QString target = path(c.name);
+    save_as(target);
+    if (c.format) {
+        EXPECT_EQ(content_format(target), c.format);
+        EXPECT_EQ(QImage(target).size(), box().size());
+        EXPECT_EQ(entries(), QStringList{c.name});
+        EXPECT_TRUE(desktop.messages.empty());
+        return;
+    }
+    EXPECT_TRUE(entries().isEmpty()) << entries().join(' ').toStdString();
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_TRUE(desktop.messages[0].contains(target)) << desktop.messages[0].toStdString();
+    EXPECT_TRUE(
+        desktop.messages[0].contains(QString("n\u2019a pas \u00e9t\u00e9 enregistr\u00e9e")));
+
+    const QByteArray before = "un fichier qui \u00e9tait l\u00e0\n";
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    save_as(target);
+    EXPECT_EQ(bytes(target), before);
+    EXPECT_EQ(entries(), QStringList{c.name});
+    EXPECT_EQ(desktop.messages.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Extensions, Writer,
+    ::testing::Values(WriterCase{"png", "dessin.png", "png"},
+                      WriterCase{"PNG in capitals", "DESSIN.PNG", "png"},
+                      WriterCase{"jpg", "dessin.jpg", "jpeg"},
+                      WriterCase{"bmp", "dessin.bmp", "bmp"},
+                      WriterCase{"no extension", "dessin", nullptr},
+                      WriterCase{"a name ending in a dot", "dessin.", nullptr},
+                      WriterCase{"an unknown extension", "dessin.xyz", nullptr},
+                      WriterCase{"gif, which Qt reads but cannot write", "dessin.gif", nullptr},
+                      WriterCase{"svg, which no installed writer knows", "dessin.svg", nullptr}),
+    CaseName());
+
+// Once the dialog's own question has been answered, the new picture takes the old one's
+// place.
+TEST_F(Saving, ASecondSaveUnderTheSameNameReplacesTheFirst) {
+    save_as(path("dessin.png"));
+    const QImage first = read_rgb(path("dessin.png"));
+    p.fenetre.move(240, 130);
+    QApplication::processEvents();
+    save_as(path("dessin.png"));
+    const QImage second = read_rgb(path("dessin.png"));
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second, scripted_screen(box()));
+    EXPECT_EQ(entries(), QStringList{"dessin.png"});
+    EXPECT_TRUE(desktop.messages.empty());
+}
+
+// Root writes into any folder whatever its mode. With the file-system user id of nobody the
+// kernel checks this thread's file access as anyone else's, so a read-only folder is one.
+class AsNobody {
+  public:
+    AsNobody() : previous_(setfsuid(65534)) {}
+    ~AsNobody() { setfsuid(previous_); }
+    AsNobody(const AsNobody&) = delete;
+    AsNobody& operator=(const AsNobody&) = delete;
+
+  private:
+    int previous_;
+};
+
+TEST_F(Saving, AFolderThatCannotBeWrittenGetsNothing) {
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                      QFile::ExeOwner | QFile::ReadOther |
+                                                      QFile::ExeOther));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("lecture_seule"));
+    const QString read_only = path("lecture_seule");
+    const QByteArray before = "ancien\n";
+    {
+        QFile f(read_only + "/ancien.png");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+        QFile blocker(path("fichier"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::setPermissions(
+        read_only, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    const QStringList targets = {path("absent/dessin.png"), path("fichier/dessin.png"),
+                                 read_only + "/dessin.png", read_only + "/ancien.png"};
+    for (const QString& target : targets) {
+        desktop.messages.clear();
+        {
+            AsNobody nobody;
+            save_as(target);
+        }
+        ASSERT_EQ(desktop.messages.size(), 1u) << target.toStdString();
+        EXPECT_TRUE(desktop.messages[0].contains(target)) << desktop.messages[0].toStdString();
+    }
+    EXPECT_EQ(entries(), (QStringList{"fichier", "lecture_seule"}));
+    EXPECT_EQ(entries(read_only), QStringList{"ancien.png"});
+    EXPECT_EQ(bytes(read_only + "/ancien.png"), before);
+}
+
+// Files cannot grow beyond a few bytes while it lives, as on a disk that is full; a write
+// beyond that fails instead of stopping the program.
+class FullDisk {
+  public:
+    FullDisk() : signal_(std::signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit tiny = previous_;
+        tiny.rlim_cur = 100;
+        setrlimit(RLIMIT_FSIZE, &tiny);
+    }
+    ~FullDisk() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, signal_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+  private:
+    void (*signal_)(int);
+    rlimit previous_;
+};
+
+TEST_F(Saving, AWriteThatFailsPartWayLeavesTheFileThatWasThere) {
+    const QByteArray before = "ancien\n";
+    {
+        QFile f(path("dessin.png"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    {
+        FullDisk full;
+        save_as(path("dessin.png"));
+    }
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_TRUE(desktop.messages[0].contains(path("dessin.png")));
+    EXPECT_TRUE(desktop.messages[0].contains("plein")) << desktop.messages[0].toStdString();
+    EXPECT_EQ(bytes(path("dessin.png")), before);
+    EXPECT_EQ(entries(), QStringList{"dessin.png"});
+}
+
+// A cancel writes nothing and says nothing; the drawing and the settings stay, and the next
+// "Enregistrer" works as the first.
+TEST_F(Saving, CancelWritesAndShowsNothing) {
+    app.figure = 1;
+    mouse.play(drag(left, {300, 300}, {{400, 350}}));
+    const auto before = fields(app);
+    const auto drawn = surface.size();
+    app.sauvegarder();  // no path scripted: the user cancels
+    EXPECT_EQ(desktop.calls, (std::vector<std::string>{"grab", "dialog"}));
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_TRUE(entries().isEmpty());
+    EXPECT_EQ(fields(app), before);
+    EXPECT_EQ(surface.size(), drawn);
+
+    save_as(path("ensuite.png"));
+    EXPECT_EQ(content_format(path("ensuite.png")), "png");
+}
+
+TEST_F(Saving, AFailedSaveLeavesTheStateAndTheNextSaveWorks) {
+    app.figure = 2;
+    mouse.play(drag(left, {200, 200}, {{260, 250}}));
+    const auto before = fields(app);
+    const auto drawn = surface.size();
+    save_as(path("dessin.xyz"));
+    EXPECT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(fields(app), before);
+    EXPECT_EQ(surface.size(), drawn);
+
+    save_as(path("dessin.png"));
+    EXPECT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(entries(), QStringList{"dessin.png"});
+}
+
+// Where the screen cannot be read the window paints itself into the box, so the drawing is
+// still in the file, each canvas pixel where the screen would show it.
+TEST_F(Saving, AnUnreadableScreenGivesTheWindowsOwnRendering) {
+    app.figure = 1;
+    app.epaisseur = 10;
+    mouse.play(drag(left, {200, 150}, {{500, 400}}));
+    desktop.screen_readable = false;
+    save_as(path("rendu.png"));
+    EXPECT_EQ(desktop.calls, (std::vector<std::string>{"grab", "render", "dialog", "write"}));
+    const QImage saved = read_rgb(path("rendu.png"));
+    ASSERT_EQ(saved.size(), box().size());
+
+    const QImage canvas = p.can->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect on_canvas(p.can->mapToGlobal(QPoint(0, 0)), p.can->size());
+    const QRect shared = box() & on_canvas;
+    ASSERT_GT(shared.width() * shared.height(), box().width() * box().height() * 9 / 10);
+    int blue = 0;
+    for (int y = shared.top(); y <= shared.bottom(); ++y) {
+        for (int x = shared.left(); x <= shared.right(); ++x) {
+            const QRgb c = canvas.pixel(QPoint(x, y) - on_canvas.topLeft());
+            ASSERT_EQ(saved.pixel(QPoint(x, y) - box().topLeft()), c) << x << "," << y;
+            blue += c == qRgb(0, 0, 255);
+        }
+    }
+    EXPECT_GT(blue, 1000);
+}
+
+// With neither the screen nor the window to take the picture from, the user learns it at
+// once and no dialog asks for a name.
+TEST_F(Saving, NoPictureToTakeOpensNoDialog) {
+    desktop.screen_readable = false;
+    desktop.window_renders = false;
+    const auto before = fields(app);
+    desktop.paths = {path("jamais.png")};
+    app.sauvegarder();
+    EXPECT_EQ(desktop.calls, (std::vector<std::string>{"grab", "render", "message"}));
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_TRUE(desktop.messages[0].contains(QString("n\u2019a pas pu \u00eatre prise")));
+    EXPECT_TRUE(entries().isEmpty());
+    EXPECT_EQ(fields(app), before);
+}
+
+}  // namespace
