@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <set>
 #include <tuple>
@@ -60,7 +61,7 @@ std::string format_ratio(double peer, double pintavo) {
     if (!(peer > 0) || !(pintavo > 0)) return "-";
     char buf[32];
     const double r = peer / pintavo;
-    std::snprintf(buf, sizeof buf, r < 10 ? "%.2fx" : "%.0fx", r);
+    std::snprintf(buf, sizeof buf, r < 0.01 ? "%.0ex" : r < 10 ? "%.2fx" : "%.0fx", r);
     return buf;
 }
 
@@ -152,8 +153,9 @@ void record_edge_cases(const std::string& peer, std::vector<Disagreement> found,
 
 void print_report(std::ostream& out, const RunInfo& info) {
     std::set<std::size_t> sizes;
-    for (const auto& [key, r] : results())
-        sizes.insert(std::get<0>(key));
+    for (const auto& [key, r] : results()) {
+        if (std::get<0>(key) > 0) sizes.insert(std::get<0>(key));
+    }
     char buf[400];
     out << "\n=== Pintavo against QGraphicsScene and a linear scan ===\n";
     out << "command: " << info.command << "\n";
@@ -161,7 +163,8 @@ void print_report(std::ostream& out, const RunInfo& info) {
         << "store and repaint image format: " << info.backing_store_format << "\n";
     out << "Times per operation; the view scenarios (1, 2, 5, 6, 8) include bringing the "
            "view's image up to date.\nRatios are each peer over Pintavo: above 1, Pintavo is "
-           "faster or leaner. '*' marks a run cut short by its time budget.\n";
+           "faster or leaner. '*' marks a run cut short by its time budget.\nThe scan has no "
+           "view: its raise and delete are the work of its vector alone.\n";
     for (const std::size_t n : sizes) {
         out << "\nN = " << n << "\n";
         std::snprintf(buf, sizeof buf, "%-24s %12s %12s %12s %12s | %9s %9s %9s\n", "scenario",
@@ -217,19 +220,41 @@ void print_report(std::ostream& out, const RunInfo& info) {
         }
         const auto ref = answer_sets().find({n, kPeers[0]});
         if (ref != answer_sets().end()) {
-            const std::size_t probes = ref->second.probes.size();
-            out << "  agreement with Pintavo at " << probes
-                << " points (item under the pointer; pick square):";
+            const Answers& expected = ref->second.answers;
+            std::size_t picked = 0;
+            for (const std::vector<Index>& set : expected.picked)
+                picked += set.size();
+            out << "  agreement with Pintavo at " << ref->second.probes.size()
+                << " points, half at random and half beside items' edges, where Pintavo's pick "
+                   "squares caught "
+                << picked << " items in all:\n";
             for (int i = 1; i < 4; ++i) {
                 const auto other = answer_sets().find({n, kPeers[i]});
                 if (other == answer_sets().end()) continue;
-                int hit = 0, pickd = 0;
-                for (const Disagreement& d :
-                     disagreements(ref->second.answers, other->second.answers, ref->second.probes))
-                    ++(d.pick ? pickd : hit);
-                out << " " << kPeers[i] << " " << hit << " and " << pickd << " differ;";
+                const Answers& got = other->second.answers;
+                int hit = 0, sets = 0;
+                std::size_t extra = 0, missing = 0;
+                for (std::size_t k = 0; k < expected.picked.size(); ++k) {
+                    hit += expected.under_pointer[k] != got.under_pointer[k];
+                    const auto& want = expected.picked[k];
+                    const auto& have = got.picked[k];
+                    if (want == have) continue;
+                    ++sets;
+                    std::vector<Index> diff;
+                    std::set_difference(have.begin(), have.end(), want.begin(), want.end(),
+                                        std::back_inserter(diff));
+                    extra += diff.size();
+                    diff.clear();
+                    std::set_difference(want.begin(), want.end(), have.begin(), have.end(),
+                                        std::back_inserter(diff));
+                    missing += diff.size();
+                }
+                std::snprintf(buf, sizeof buf,
+                              "    %-12s item under the pointer differs at %d; pick sets differ "
+                              "at %d, by %zu items more and %zu fewer\n",
+                              kPeers[i], hit, sets, extra, missing);
+                out << buf;
             }
-            out << "\n";
         }
     }
     if (!edge_case_results().empty()) {
