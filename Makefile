@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # Extra flags for the benchmark program, such as --sizes=1000,10000 or --benchmark_filter=.
 BENCH_ARGS ?=
 
-.PHONY: run test bench deps build clean
+.PHONY: run test bench deps build clean storm
 
 run: build
 	$(BUILD)/pintavo
@@ -26,6 +26,12 @@ bench:
 	$(BUILD)/bench/pintavo_bench --benchmark_out=$(BUILD)/bench.json \
 		--benchmark_out_format=json $(BENCH_ARGS)
 	scripts/plot-bench $(BUILD)/bench.json $(BUILD)/bench.png
+
+# Ten million random steps on the real program, run by hand; a replay takes
+# PINTAVO_STORM_SEED and PINTAVO_STORM_STEPS from the failure's message.
+storm: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen PINTAVO_STORM_STEPS=$${PINTAVO_STORM_STEPS:-10000000} \
+		tests/storm_tests
 
 deps:
 	@scripts/install-deps

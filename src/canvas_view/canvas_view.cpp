@@ -9,6 +9,7 @@
 
 #include "canvas/colour.h"
 #include "canvas_view/qt_style.h"
+#include "canvas_view/reach.h"
 #include "canvas_view/renderer.h"
 
 namespace canvas_view {
@@ -173,10 +174,11 @@ void CanvasView::compose_below(const QRect& r) {
     p.setClipRect(r);
     p.fillRect(r, background_);
     canvas_painter(p);
+    const QRectF reach = reach_of(rect());
     for (const canvas::ItemId id : surface_.items_in(canvas_box(r))) {
         const canvas::ItemRef item = *surface_.item(id);
         if (item.order >= top_from_) break;  // hits come bottom first
-        paint_item(p, item);
+        paint_item(p, item, reach);
     }
 }
 
@@ -195,8 +197,9 @@ void CanvasView::fold_top() {
         sort_top();
         QPainter p(&below_);
         canvas_painter(p);
+        const QRectF reach = reach_of(rect());
         for (const canvas::ItemId id : top_)
-            paint_item(p, *surface_.item(id));
+            paint_item(p, *surface_.item(id), reach);
     }
     top_.clear();
     top_sorted_ = true;
@@ -233,9 +236,10 @@ void CanvasView::paintEvent(QPaintEvent* event) {
     sort_top();
     painter.setClipRegion(event->region());
     canvas_painter(painter);
+    const QRectF reach = reach_of(rect());
     for (const canvas::ItemId id : top_) {
         const canvas::ItemRef item = *surface_.item(id);
-        if (pixels(item.paint_bounds()).intersects(area)) paint_item(painter, item);
+        if (pixels(item.paint_bounds()).intersects(area)) paint_item(painter, item, reach);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "canvas_view/qt_style.h"
+#include "canvas_view/reach.h"
 
 namespace canvas_view {
 namespace {
@@ -15,34 +16,37 @@ QRectF box_rect(double x0, double y0, double x1, double y1) {
 
 // The outline band lies between the edge pushed out and pulled in by half the width. It is
 // filled as one path, so that neighbouring parts of it blend as one shape; the fill goes
-// under it out to the edge itself, where the band covers its antialiased rim.
-void paint_box_shape(QPainter& p, const canvas::ItemRef& item) {
+// under it out to the edge itself, where the band covers its antialiased rim. A shape that
+// reaches far beyond the canvas is first cut to the area around it.
+void paint_box_shape(QPainter& p, const canvas::ItemRef& item, const QRectF& reach) {
     const canvas::Point a = item.points[0], b = item.points[1];
     const bool ellipse = item.kind == canvas::Kind::ellipse;
     const double h = item.width / 2.0;
-    if (item.fill != canvas::kNoColour) {
-        const QRectF edge = box_rect(a.x, a.y, b.x, b.y);
-        p.setPen(Qt::NoPen);
-        p.setBrush(to_qcolor(item.fill));
-        if (ellipse) {
-            p.drawEllipse(edge);
+    const QRectF outer = box_rect(a.x - h, a.y - h, b.x + h, b.y + h);
+    const bool cut = !inside(outer, reach);
+    const QPointF centre = box_rect(a.x, a.y, b.x, b.y).center();
+    const double ha = (double(b.x) - a.x) / 2, hb = (double(b.y) - a.y) / 2;
+    auto add = [&](QPainterPath& path, const QRectF& r, double ea, double eb) {
+        if (!cut) {
+            ellipse ? path.addEllipse(r) : path.addRect(r);
+        } else if (ellipse) {
+            path.addPolygon(ellipse_in_reach(centre, ea, eb, reach));
         } else {
-            p.drawRect(edge);
+            path.addRect(r.intersected(reach));
         }
+    };
+    if (item.fill != canvas::kNoColour) {
+        QPainterPath fill;
+        add(fill, box_rect(a.x, a.y, b.x, b.y), ha, hb);
+        p.fillPath(fill, to_qcolor(item.fill));
     }
     if (item.outline == canvas::kNoColour || item.width <= 0) return;
     QPainterPath band;
     band.setFillRule(Qt::OddEvenFill);
-    const QRectF outer = box_rect(a.x - h, a.y - h, b.x + h, b.y + h);
+    add(band, outer, ha + h, hb + h);
     const QRectF inner = box_rect(a.x + h, a.y + h, b.x - h, b.y - h);
-    const bool has_inner = inner.left() < inner.right() && inner.top() < inner.bottom();
-    if (ellipse) {
-        band.addEllipse(outer);
-        if (has_inner) band.addEllipse(inner);
-    } else {
-        band.addRect(outer);
-        if (has_inner) band.addRect(inner);
-    }
+    if (inner.left() < inner.right() && inner.top() < inner.bottom())
+        add(band, inner, ha - h, hb - h);
     p.fillPath(band, to_qcolor(item.outline));
 }
 
@@ -58,15 +62,19 @@ QPolygonF segment_band(canvas::Point a, canvas::Point b, double width) {
 // to the clip before it strokes them, which moves their edges by a fraction of a pixel
 // when only part of the canvas is repainted; a filled band looks the same however it is
 // clipped.
-void paint_line(QPainter& p, const canvas::ItemRef& item) {
+void paint_line(QPainter& p, const canvas::ItemRef& item, const QRectF& reach) {
     if (item.outline == canvas::kNoColour || item.width <= 0) return;
     const QColor colour = to_qcolor(item.outline);
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
+    auto band = [&](canvas::Point a, canvas::Point b) {
+        const QPolygonF q = segment_band(a, b, item.width);
+        return inside(q.boundingRect(), reach) ? q : clip(q, reach);
+    };
     if (item.points.size() == 2) {
         const canvas::Point a = item.points[0], b = item.points[1];
         if (a == b) return;  // butt ends on a segment of no length draw nothing
-        p.drawPolygon(segment_band(a, b, item.width));
+        p.drawPolygon(band(a, b));
         return;
     }
     // A line of several segments is the union of their bands.
@@ -74,7 +82,7 @@ void paint_line(QPainter& p, const canvas::ItemRef& item) {
     path.setFillRule(Qt::WindingFill);
     for (std::size_t i = 1; i < item.points.size(); ++i) {
         const canvas::Point a = item.points[i - 1], b = item.points[i];
-        if (a != b) path.addPolygon(segment_band(a, b, item.width));
+        if (a != b) path.addPolygon(band(a, b));
     }
     p.drawPath(path);
 }
@@ -91,14 +99,19 @@ void paint_text(QPainter& p, const canvas::ItemRef& item) {
 
 }  // namespace
 
-void paint_item(QPainter& p, const canvas::ItemRef& item) {
+void paint_item(QPainter& p, const canvas::ItemRef& item, const QRectF& reach) {
+    const canvas::Box b = item.paint_bounds();
+    if (b.empty() || b.x1 < reach.left() || b.x0 > reach.right() || b.y1 < reach.top() ||
+        b.y0 > reach.bottom()) {
+        return;  // nothing of it can show
+    }
     switch (item.kind) {
         case canvas::Kind::rectangle:
         case canvas::Kind::ellipse:
-            paint_box_shape(p, item);
+            paint_box_shape(p, item, reach);
             break;
         case canvas::Kind::line:
-            paint_line(p, item);
+            paint_line(p, item, reach);
             break;
         case canvas::Kind::text:
             paint_text(p, item);
@@ -107,14 +120,15 @@ void paint_item(QPainter& p, const canvas::ItemRef& item) {
 }
 
 void paint_region(QPainter& p, const canvas::Surface& surface, const QRect& pixels,
-                  const QColor& background) {
+                  const QColor& background, const QRect& canvas) {
+    const QRectF reach = reach_of(canvas.isNull() ? pixels : canvas);
     p.save();
     p.setClipRect(pixels, Qt::IntersectClip);
     p.fillRect(pixels, background);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.translate(kPixelCentre, kPixelCentre);
     for (const canvas::ItemId id : surface.items_in(canvas_box(pixels))) {
-        paint_item(p, *surface.item(id));
+        paint_item(p, *surface.item(id), reach);
     }
     p.restore();
 }

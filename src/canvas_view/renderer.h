@@ -7,12 +7,14 @@
 namespace canvas_view {
 
 // Draws one item where its drawn area lies: a painter whose transform maps canvas
-// coordinates to pixel centres (see kPixelCentre) and with antialiasing on.
-void paint_item(QPainter& painter, const canvas::ItemRef& item);
+// coordinates to pixel centres (see kPixelCentre) and with antialiasing on. `reach` is
+// reach_of(the canvas's pixels); what lies beyond it is not drawn.
+void paint_item(QPainter& painter, const canvas::ItemRef& item, const QRectF& reach);
 
 // Paints the items of the surface that reach into the device rectangle, bottom first,
-// over the background. The painter draws in device pixels and is left as it was.
+// over the background. The painter draws in device pixels and is left as it was. The
+// canvas's pixels, the whole of which `pixels` is part, default to `pixels` itself.
 void paint_region(QPainter& painter, const canvas::Surface& surface, const QRect& pixels,
-                  const QColor& background);
+                  const QColor& background, const QRect& canvas = {});
 
 }  // namespace canvas_view

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <random>
 
@@ -86,6 +87,35 @@ TEST_F(CanvasViewTest, TextsMeasureInTheirFont) {
     EXPECT_GT(b.x1 - b.x0, 250);
     EXPECT_LT(b.x1 - b.x0, 420);
     EXPECT_GT(b.y1 - b.y0, 15);
+}
+
+// Shapes reaching a million pixels beyond the canvas are cut to the area around it before
+// they are drawn; what shows of them is still exactly their drawn area.
+TEST_F(CanvasViewTest, HugeShapesShowWhereTheyLie) {
+    const int r = 1000000;
+    // A circle whose curve crosses the canvas at (100, 75), a sixth of a turn from its
+    // rightmost point, and a rectangle reaching far below and right.
+    const int cx = 100 - int(r * std::cos(M_PI / 6)), cy = 75 - int(r * std::sin(M_PI / 6));
+    s.create_ellipse({cx - r, cy - r}, {cx + r, cy + r},
+                     {.outline = "blue", .fill = "pink", .width = 3});
+    s.create_rectangle({150, 120}, {r, r}, {.outline = "blue", .fill = "pink", .width = 3});
+    const QImage img = render(view);
+    const canvas::Shape circle = s.item(1)->shape();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 120; y += 2) {
+        for (int x = 0; x < 150; x += 2) {
+            // Clear of the edge by more than a pixel and a half, the pixel shows the shape
+            // exactly where it lies.
+            if (canvas::distance_to_ellipse_curve(r + 1.5, r + 1.5, x - cx, y - cy) < 1.5) continue;
+            const bool in = canvas::within(circle, x, y, 0);
+            (in ? inside : outside)++;
+            EXPECT_EQ(img.pixel(x, y) != kWhite, in) << x << "," << y;
+        }
+    }
+    EXPECT_GT(inside, 100);
+    EXPECT_GT(outside, 100);
+    EXPECT_EQ(img.pixel(199, 149), kPink);
+    EXPECT_EQ(img.pixel(150, 130), kBlue);
 }
 
 // What the view shows after a series of changes, each repainting only what it touched,

@@ -19,6 +19,7 @@ class WidgetMouse {
     void play(const gestures::Step& s);
     void release_all();
     void set_modifiers(Qt::KeyboardModifiers m) { modifiers_ = m; }
+    Qt::MouseButtons held() const { return held_; }
 
   private:
     void send(QEvent::Type type, Qt::MouseButton button, gestures::Point at);

@@ -1,0 +1,98 @@
+#include "canvas_view/reach.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "canvas_view/qt_style.h"
+
+namespace canvas_view {
+namespace {
+
+// Far enough out that the cut edges never show, with antialiasing included.
+constexpr double kMargin = 256;
+
+bool meets(double x0, double y0, double x1, double y1, const QRectF& r) {
+    return std::min(x0, x1) <= r.right() && std::max(x0, x1) >= r.left() &&
+           std::min(y0, y1) <= r.bottom() && std::max(y0, y1) >= r.top();
+}
+
+// An arc within one quadrant runs one way in x and in y, so its endpoints bound it, and so
+// does its chord: where that box misses the reach, the chord may stand for the arc.
+void flatten(QPolygonF& out, QPointF c, double a, double b, double t0, double t1,
+             const QRectF& reach, double tolerance, int depth) {
+    const QPointF p0 = c + QPointF(a * std::cos(t0), b * std::sin(t0));
+    const QPointF p1 = c + QPointF(a * std::cos(t1), b * std::sin(t1));
+    const double sagitta = std::max(a, b) * (1 - std::cos((t1 - t0) / 2));
+    if (depth >= 40 || sagitta <= tolerance || !meets(p0.x(), p0.y(), p1.x(), p1.y(), reach)) {
+        out << p1;
+        return;
+    }
+    const double tm = (t0 + t1) / 2;
+    flatten(out, c, a, b, t0, tm, reach, tolerance, depth + 1);
+    flatten(out, c, a, b, tm, t1, reach, tolerance, depth + 1);
+}
+
+}  // namespace
+
+QRectF reach_of(const QRect& canvas) {
+    const canvas::Box b = canvas_box(canvas);
+    return QRectF(QPointF(b.x0 - kMargin, b.y0 - kMargin), QPointF(b.x1 + kMargin, b.y1 + kMargin));
+}
+
+bool inside(const QRectF& bounds, const QRectF& reach) {
+    return bounds.left() >= reach.left() && bounds.right() <= reach.right() &&
+           bounds.top() >= reach.top() && bounds.bottom() <= reach.bottom();
+}
+
+// Sutherland and Hodgman's clipping against the rectangle's four sides in turn.
+QPolygonF clip(const QPolygonF& polygon, const QRectF& r) {
+    QPolygonF in = polygon;
+    for (int side = 0; side < 4 && !in.isEmpty(); ++side) {
+        auto keep = [&](const QPointF& p) {
+            switch (side) {
+                case 0:
+                    return p.x() >= r.left();
+                case 1:
+                    return p.x() <= r.right();
+                case 2:
+                    return p.y() >= r.top();
+                default:
+                    return p.y() <= r.bottom();
+            }
+        };
+        auto cut = [&](const QPointF& p, const QPointF& q) {
+            const double edge = side == 0   ? r.left()
+                                : side == 1 ? r.right()
+                                : side == 2 ? r.top()
+                                            : r.bottom();
+            const double t =
+                side < 2 ? (edge - p.x()) / (q.x() - p.x()) : (edge - p.y()) / (q.y() - p.y());
+            return p + (q - p) * t;
+        };
+        QPolygonF out;
+        for (qsizetype i = 0; i < in.size(); ++i) {
+            const QPointF& p = in[i];
+            const QPointF& q = in[(i + 1) % in.size()];
+            if (keep(p)) {
+                out << p;
+                if (!keep(q)) out << cut(p, q);
+            } else if (keep(q)) {
+                out << cut(p, q);
+            }
+        }
+        in = out;
+    }
+    return in;
+}
+
+QPolygonF ellipse_in_reach(QPointF centre, double a, double b, const QRectF& reach,
+                           double tolerance) {
+    QPolygonF out;
+    out << centre + QPointF(a, 0);
+    for (int q = 0; q < 4; ++q) {
+        flatten(out, centre, a, b, q * M_PI / 2, (q + 1) * M_PI / 2, reach, tolerance, 0);
+    }
+    return clip(out, reach);
+}
+
+}  // namespace canvas_view
