@@ -8,6 +8,7 @@
 
 #include "canvas/surface.h"
 #include "canvas_view/qt_style.h"
+#include "canvas_view/reach.h"
 #include "canvas_view/renderer.h"
 
 namespace bench {
@@ -117,7 +118,9 @@ class BandItem : public QGraphicsItem {
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
         painter->translate(canvas_view::kPixelCentre, canvas_view::kPixelCentre);
-        canvas_view::paint_item(*painter, ref());
+        // Items are drawn as far as the canvas's area can show them, as Pintavo draws them.
+        static const QRectF reach = canvas_view::reach_of(QRect(0, 0, kAreaWidth, kAreaHeight));
+        canvas_view::paint_item(*painter, ref(), reach);
         painter->translate(-canvas_view::kPixelCentre, -canvas_view::kPixelCentre);
     }
 
