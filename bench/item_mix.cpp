@@ -23,8 +23,8 @@ double unit(std::mt19937_64& rng) {
     return double(rng() >> 11) * 0x1.0p-53;
 }
 
-ItemSpec box_shape(std::mt19937_64& rng) {
-    ItemSpec s;
+MixItem box_shape(std::mt19937_64& rng) {
+    MixItem s;
     s.kind = uniform(rng, 0, 1) ? canvas::Kind::ellipse : canvas::Kind::rectangle;
     const int w = uniform(rng, 10, 200), h = uniform(rng, 10, 200);
     const int x = uniform(rng, 0, kAreaWidth - w), y = uniform(rng, 0, kAreaHeight - h);
@@ -35,8 +35,8 @@ ItemSpec box_shape(std::mt19937_64& rng) {
     return s;
 }
 
-ItemSpec line(canvas::Point a, canvas::Point b, int width) {
-    ItemSpec s;
+MixItem line(canvas::Point a, canvas::Point b, int width) {
+    MixItem s;
     s.kind = canvas::Kind::line;
     s.a = a;
     s.b = b;
@@ -44,8 +44,8 @@ ItemSpec line(canvas::Point a, canvas::Point b, int width) {
     return s;
 }
 
-ItemSpec box(canvas::Kind kind, canvas::Point a, canvas::Point b, int width, bool filled) {
-    ItemSpec s;
+MixItem box(canvas::Kind kind, canvas::Point a, canvas::Point b, int width, bool filled) {
+    MixItem s;
     s.kind = kind;
     s.a = a;
     s.b = b;
@@ -55,8 +55,8 @@ ItemSpec box(canvas::Kind kind, canvas::Point a, canvas::Point b, int width, boo
     return s;
 }
 
-ItemSpec text(canvas::Point centre, const char* words) {
-    ItemSpec s;
+MixItem text(canvas::Point centre, const char* words) {
+    MixItem s;
     s.kind = canvas::Kind::text;
     s.a = centre;
     s.outline = kPalette[1];
@@ -86,7 +86,7 @@ void StrokeWalker::start_stroke() {
     colour_ = pick_colour(rng_);
 }
 
-ItemSpec StrokeWalker::next_segment() {
+MixItem StrokeWalker::next_segment() {
     if (left_in_stroke_-- <= 0) start_stroke();
     heading_ += (unit(rng_) - 0.5) * 0.7;
     // The pointer moves by whole pixels: a step is rounded, and drawn again when rounding
@@ -103,7 +103,7 @@ ItemSpec StrokeWalker::next_segment() {
         if (out_x) heading_ = std::numbers::pi - heading_;
         if (out_y) heading_ = -heading_;
         if (out_x || out_y) continue;
-        ItemSpec s = line(pos_, to, 3);
+        MixItem s = line(pos_, to, 3);
         s.outline = colour_;
         pos_ = to;
         return s;
@@ -112,11 +112,11 @@ ItemSpec StrokeWalker::next_segment() {
     return next_segment();
 }
 
-std::vector<ItemSpec> make_mix(std::size_t n, std::uint64_t seed) {
+std::vector<MixItem> make_mix(std::size_t n, std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     StrokeWalker pen(seed * 7919 + 1);
     const std::size_t texts = 2 + n / 100000;
-    std::vector<ItemSpec> mix;
+    std::vector<MixItem> mix;
     mix.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         // The texts are spread evenly through the drawing, as help texts written now and then.
@@ -192,7 +192,7 @@ EdgeCases edge_cases() {
     return e;
 }
 
-std::vector<canvas::Point> probe_points(const std::vector<ItemSpec>& mix, std::size_t count,
+std::vector<canvas::Point> probe_points(const std::vector<MixItem>& mix, std::size_t count,
                                         std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     std::vector<canvas::Point> out;
@@ -200,7 +200,7 @@ std::vector<canvas::Point> probe_points(const std::vector<ItemSpec>& mix, std::s
     while (out.size() < count / 2)
         out.push_back({uniform(rng, 0, kAreaWidth - 1), uniform(rng, 0, kAreaHeight - 1)});
     while (out.size() < count && !mix.empty()) {
-        const ItemSpec& s = mix[std::size_t(uniform(rng, 0, int(mix.size()) - 1))];
+        const MixItem& s = mix[std::size_t(uniform(rng, 0, int(mix.size()) - 1))];
         // The step is 1 or 2 pixels across an edge, to land on both sides of it.
         const int d = uniform(rng, -7, 3);
         if (s.kind == canvas::Kind::line) {

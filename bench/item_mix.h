@@ -19,7 +19,7 @@ inline constexpr const char* kTextFont = "Arial 16 italic";
 
 // One item to create. Rectangles and ellipses use both corners, lines both end points,
 // texts only `a`, their centre.
-struct ItemSpec {
+struct MixItem {
     canvas::Kind kind = canvas::Kind::line;
     canvas::Point a, b;
     int width = 3;
@@ -34,7 +34,7 @@ struct ItemSpec {
 class StrokeWalker {
   public:
     explicit StrokeWalker(std::uint64_t seed);
-    ItemSpec next_segment();
+    MixItem next_segment();
     canvas::Point position() const { return pos_; }
 
   private:
@@ -50,7 +50,7 @@ class StrokeWalker {
 // A drawing of n items: 90 % freehand segments of width 3 laid as strokes, 10 % rectangles
 // and ellipses from 10 to 200 pixels, half of them hollow and half filled, outline width 3,
 // and a few texts. The same n and seed always give the same items.
-std::vector<ItemSpec> make_mix(std::size_t n, std::uint64_t seed = 1);
+std::vector<MixItem> make_mix(std::size_t n, std::uint64_t seed = 1);
 
 // Uniform integers in [lo, hi], computed the same way by every standard library, unlike
 // std::uniform_int_distribution.
@@ -64,14 +64,14 @@ canvas::Box pick_square(canvas::Point p);
 // boxes. `probes` are the points to test against it, for the item under the pointer and
 // for the pick square that hangs from them.
 struct EdgeCases {
-    std::vector<ItemSpec> items;
+    std::vector<MixItem> items;
     std::vector<canvas::Point> probes;
 };
 EdgeCases edge_cases();
 
 // Points to test against a drawing: random points over the area, and points on and just
 // beside the drawn areas of some of its items, where implementations tend to disagree.
-std::vector<canvas::Point> probe_points(const std::vector<ItemSpec>& mix, std::size_t count,
+std::vector<canvas::Point> probe_points(const std::vector<MixItem>& mix, std::size_t count,
                                         std::uint64_t seed);
 
 }  // namespace bench

@@ -8,8 +8,8 @@
 
 namespace bench {
 
-void Peer::build(const std::vector<ItemSpec>& mix) {
-    for (const ItemSpec& s : mix)
+void Peer::build(const std::vector<MixItem>& mix) {
+    for (const MixItem& s : mix)
         add(s);
 }
 

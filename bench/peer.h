@@ -26,8 +26,8 @@ class Peer {
     virtual std::string name() const = 0;
     // Creates every item of the drawing in order, as the implementation is meant to be
     // filled; the default adds them one by one.
-    virtual void build(const std::vector<ItemSpec>& mix);
-    virtual void add(const ItemSpec& item) = 0;
+    virtual void build(const std::vector<MixItem>& mix);
+    virtual void add(const MixItem& item) = 0;
     // Restyles and reshapes the item added last, a rectangle, as the rectangle tool does at
     // each motion of its drag.
     virtual void reshape_last(canvas::Point a, canvas::Point b) = 0;

@@ -15,7 +15,7 @@ constexpr const char* kGroup = "OME";
 
 PintavoPeer::PintavoPeer() : view_("white"), first_(view_.surface().next_id()) {}
 
-void PintavoPeer::add(const ItemSpec& s) {
+void PintavoPeer::add(const MixItem& s) {
     canvas::Surface& surface = view_.surface();
     canvas::Options o;
     o.outline = colour_text(s.outline);

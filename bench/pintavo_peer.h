@@ -12,7 +12,7 @@ class PintavoPeer : public Peer {
     PintavoPeer();
 
     std::string name() const override { return "pintavo"; }
-    void add(const ItemSpec& item) override;
+    void add(const MixItem& item) override;
     void reshape_last(canvas::Point a, canvas::Point b) override;
     std::optional<Index> item_at(canvas::Point p) override;
     void tag_overlapping(const canvas::Box& box) override;

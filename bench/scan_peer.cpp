@@ -19,7 +19,7 @@ canvas::Shape ScanPeer::shape(const Item& item) const {
     return s;
 }
 
-void ScanPeer::add(const ItemSpec& s) {
+void ScanPeer::add(const MixItem& s) {
     Item item{
         {s.a, s.b}, next_index_++, 0, std::uint16_t(s.width), s.kind, s.fill != canvas::kNoColour};
     if (s.kind == canvas::Kind::rectangle || s.kind == canvas::Kind::ellipse) {

@@ -9,7 +9,7 @@ namespace bench {
 class ScanPeer : public Peer {
   public:
     std::string name() const override { return "scan"; }
-    void add(const ItemSpec& item) override;
+    void add(const MixItem& item) override;
     void reshape_last(canvas::Point a, canvas::Point b) override;
     std::optional<Index> item_at(canvas::Point p) override;
     void tag_overlapping(const canvas::Box& box) override;

@@ -57,9 +57,9 @@ class Samples {
     std::vector<double> us_;
 };
 
-const std::vector<ItemSpec>& mix_for(std::size_t n) {
+const std::vector<MixItem>& mix_for(std::size_t n) {
     static std::size_t cached = 0;
-    static std::vector<ItemSpec> mix;
+    static std::vector<MixItem> mix;
     if (cached != n) {
         mix = {};
         mix = make_mix(n);
@@ -94,7 +94,7 @@ void drop_world() {
 World& build_world(PeerKind kind, std::size_t n) {
     drop_world();
     World& w = world();
-    const std::vector<ItemSpec>& mix = mix_for(n);
+    const std::vector<MixItem>& mix = mix_for(n);
     w.kind = kind;
     w.n = n;
     w.peer = make_peer(kind);
@@ -241,8 +241,8 @@ class Run {
 struct MixShapes {
     std::vector<canvas::Point> points;  // two per item
     std::vector<canvas::TextExtents> texts;
-    canvas::Shape shape(const std::vector<ItemSpec>& mix, std::size_t i) const {
-        const ItemSpec& s = mix[i];
+    canvas::Shape shape(const std::vector<MixItem>& mix, std::size_t i) const {
+        const MixItem& s = mix[i];
         canvas::Shape sh;
         sh.kind = s.kind;
         sh.points = {&points[2 * i], s.kind == canvas::Kind::text ? 1u : 2u};
@@ -258,13 +258,13 @@ struct MixShapes {
 
 // The items that a square around a point holds once it has grown to hold `count` of them:
 // what a user's pick of that many items looks like.
-std::vector<Index> square_group(const std::vector<ItemSpec>& mix, canvas::Point centre,
+std::vector<Index> square_group(const std::vector<MixItem>& mix, canvas::Point centre,
                                 std::size_t count) {
     MixShapes m;
     m.points.resize(2 * mix.size());
     m.texts.resize(mix.size());
     for (std::size_t i = 0; i < mix.size(); ++i) {
-        const ItemSpec& s = mix[i];
+        const MixItem& s = mix[i];
         m.points[2 * i] = {std::min(s.a.x, s.b.x), std::min(s.a.y, s.b.y)};
         m.points[2 * i + 1] = {std::max(s.a.x, s.b.x), std::max(s.a.y, s.b.y)};
         if (s.kind == canvas::Kind::line) {
@@ -397,7 +397,7 @@ void ingest_scenario(benchmark::State& state, PeerKind kind, std::size_t n) {
     StrokeWalker pen(99);
     drain_events();
     for (auto _ : state) {
-        const ItemSpec segment = pen.next_segment();
+        const MixItem segment = pen.next_segment();
         run.event([&](Peer& peer) { peer.add(segment); });
         if (run.over_budget()) break;
     }
@@ -409,7 +409,7 @@ void rect_drag_scenario(benchmark::State& state, PeerKind kind, std::size_t n) {
     if (run.skipped()) return;
     // The press makes the small start rectangle, as the rectangle tool does.
     const canvas::Point anchor{700, 400};
-    ItemSpec start;
+    MixItem start;
     start.kind = canvas::Kind::rectangle;
     start.a = {anchor.x - 1, anchor.y - 1};
     start.b = {anchor.x + 10, anchor.y + 10};

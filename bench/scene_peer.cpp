@@ -18,7 +18,7 @@ namespace bench {
 // items it works its shape out when asked rather than keeping a path per item.
 class BandItem : public QGraphicsItem {
   public:
-    BandItem(const ItemSpec& s, Index index)
+    BandItem(const MixItem& s, Index index)
         : index_(index),
           kind_(s.kind),
           width_(std::uint16_t(s.width)),
@@ -159,17 +159,17 @@ std::string ScenePeer::name() const {
     return how_ == Build::grown ? "scene_grown" : "scene_bulk";
 }
 
-BandItem* ScenePeer::create(const ItemSpec& s) {
+BandItem* ScenePeer::create(const MixItem& s) {
     auto* item = new BandItem(s, Index(items_.size()));
     item->setZValue(next_z_++);
     items_.push_back(item);
     return item;
 }
 
-void ScenePeer::build(const std::vector<ItemSpec>& mix) {
+void ScenePeer::build(const std::vector<MixItem>& mix) {
     items_.reserve(items_.size() + mix.size());
     std::size_t next_look = 1;
-    for (const ItemSpec& s : mix) {
+    for (const MixItem& s : mix) {
         BandItem* item = create(s);
         scene_.addItem(item);
         // A drawing that grows on screen is looked at while it grows: every repaint asks
@@ -185,7 +185,7 @@ void ScenePeer::build(const std::vector<ItemSpec>& mix) {
     scene_.items(QRectF(0, 0, 1, 1));
 }
 
-void ScenePeer::add(const ItemSpec& s) {
+void ScenePeer::add(const MixItem& s) {
     scene_.addItem(create(s));
 }
 

@@ -24,8 +24,8 @@ class ScenePeer : public Peer {
     ~ScenePeer() override;
 
     std::string name() const override;
-    void build(const std::vector<ItemSpec>& mix) override;
-    void add(const ItemSpec& item) override;
+    void build(const std::vector<MixItem>& mix) override;
+    void add(const MixItem& item) override;
     void reshape_last(canvas::Point a, canvas::Point b) override;
     std::optional<Index> item_at(canvas::Point p) override;
     void tag_overlapping(const canvas::Box& box) override;
@@ -41,7 +41,7 @@ class ScenePeer : public Peer {
     bool render(QImage& image) override;
 
   private:
-    BandItem* create(const ItemSpec& item);
+    BandItem* create(const MixItem& item);
     void join_group(BandItem* item);
 
     Build how_;

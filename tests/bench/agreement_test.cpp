@@ -10,12 +10,12 @@
 namespace bench {
 namespace {
 
-bool same(const ItemSpec& a, const ItemSpec& b) {
+bool same(const MixItem& a, const MixItem& b) {
     return a.kind == b.kind && a.a == b.a && a.b == b.b && a.width == b.width &&
            a.outline == b.outline && a.fill == b.fill && a.text == b.text;
 }
 
-std::unique_ptr<Peer> built(PeerKind kind, const std::vector<ItemSpec>& items) {
+std::unique_ptr<Peer> built(PeerKind kind, const std::vector<MixItem>& items) {
     std::unique_ptr<Peer> peer = make_peer(kind);
     peer->build(items);
     return peer;
@@ -24,14 +24,14 @@ std::unique_ptr<Peer> built(PeerKind kind, const std::vector<ItemSpec>& items) {
 // Every implementation must hold the same drawing, so the generator may depend on nothing
 // but its arguments.
 TEST(ItemMix, SameSeedSameDrawingOfTheAdvertisedMix) {
-    const std::vector<ItemSpec> a = make_mix(5000, 3), b = make_mix(5000, 3);
-    const std::vector<ItemSpec> other = make_mix(5000, 4);
+    const std::vector<MixItem> a = make_mix(5000, 3), b = make_mix(5000, 3);
+    const std::vector<MixItem> other = make_mix(5000, 4);
     ASSERT_EQ(a.size(), 5000u);
     std::size_t lines = 0, filled = 0, boxes = 0, texts = 0, differ = 0;
     for (std::size_t i = 0; i < a.size(); ++i) {
         ASSERT_TRUE(same(a[i], b[i])) << i;
         differ += !same(a[i], other[i]);
-        const ItemSpec& s = a[i];
+        const MixItem& s = a[i];
         if (s.kind == canvas::Kind::line) {
             ++lines;
             const double length = std::hypot(s.b.x - s.a.x, s.b.y - s.a.y);
@@ -65,7 +65,7 @@ TEST(Agreement, ScanAnswersExactlyAsPintavo) {
                               cases.probes)
                     .empty());
 
-    const std::vector<ItemSpec> mix = make_mix(3000, 8);
+    const std::vector<MixItem> mix = make_mix(3000, 8);
     std::unique_ptr<Peer> pintavo = built(PeerKind::pintavo, mix);
     std::unique_ptr<Peer> scan = built(PeerKind::scan, mix);
     const std::vector<canvas::Point> probes = probe_points(mix, 600, 2);
@@ -86,7 +86,7 @@ TEST(Agreement, ScanAnswersExactlyAsPintavo) {
 // point's disc or the pick square, so it may disagree on the borders, but away from them,
 // at random points over a drawing, almost never; and its two builds agree with each other.
 TEST(Agreement, SceneAnswersAsPintavoAwayFromBorders) {
-    const std::vector<ItemSpec> mix = make_mix(3000, 9);
+    const std::vector<MixItem> mix = make_mix(3000, 9);
     const std::vector<canvas::Point> probes = probe_points({}, 600, 4);
     const Answers expected = answer(*built(PeerKind::pintavo, mix), probes);
     const Answers grown = answer(*built(PeerKind::scene_grown, mix), probes);
