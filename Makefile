@@ -1,5 +1,5 @@
-# The two commands of the README: `make run` and `make test`. Both first install the
-# Debian packages that are missing, then configure and build in build/.
+# The commands of the README: `make run`, `make test` and `make bench`. Each first installs
+# the Debian packages that are missing, then configures and builds in build/.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
@@ -7,7 +7,10 @@ JOBS ?= $(shell nproc)
 # sanitizers' leak scan at the end of every test program meets the system libraries'.
 SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 
-.PHONY: run test deps build sanitize-build clean storm fuzz
+# Extra flags for the benchmark program, such as --sizes=1000,10000 or --benchmark_filter=.
+BENCH_ARGS ?=
+
+.PHONY: run test bench deps build sanitize-build clean storm fuzz
 
 run: build
 	$(BUILD)/pintavo
@@ -22,6 +25,16 @@ test: build sanitize-build
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j$(JOBS)
+
+# The benchmark runs alone, on a build of its own target only, and leaves its results in
+# $(BUILD)/bench.json and their plot in $(BUILD)/bench.png.
+bench:
+	@scripts/install-deps bench
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j$(JOBS) --target pintavo_bench
+	$(BUILD)/bench/pintavo_bench --benchmark_out=$(BUILD)/bench.json \
+		--benchmark_out_format=json $(BENCH_ARGS)
+	scripts/plot-bench $(BUILD)/bench.json $(BUILD)/bench.png
 
 # Ten million random steps on the real program, run by hand; a replay takes
 # PINTAVO_STORM_SEED and PINTAVO_STORM_STEPS from the failure's message.

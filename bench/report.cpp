@@ -1,0 +1,327 @@
+#include "bench/report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <map>
+#include <set>
+#include <tuple>
+
+namespace bench {
+namespace {
+
+using Key = std::tuple<std::size_t, std::string, std::string>;  // n, scenario, peer
+
+struct AnswerSet {
+    Answers answers;
+    std::vector<canvas::Point> probes;
+};
+struct EdgeCaseResult {
+    std::vector<Disagreement> found;
+    std::size_t probes = 0;
+};
+
+std::map<Key, Result>& results() {
+    static std::map<Key, Result> r;
+    return r;
+}
+std::map<std::pair<std::size_t, std::string>, AnswerSet>& answer_sets() {
+    static std::map<std::pair<std::size_t, std::string>, AnswerSet> a;
+    return a;
+}
+std::vector<std::pair<std::string, EdgeCaseResult>>& edge_case_results() {
+    static std::vector<std::pair<std::string, EdgeCaseResult>> e;
+    return e;
+}
+
+const char* const kPeers[] = {"pintavo", "scene_grown", "scene_bulk", "scan"};
+
+std::string format_time(double us) {
+    char buf[32];
+    if (us < 1) {
+        std::snprintf(buf, sizeof buf, "%.3f us", us);
+    } else if (us < 1000) {
+        std::snprintf(buf, sizeof buf, "%.1f us", us);
+    } else if (us < 1e6) {
+        std::snprintf(buf, sizeof buf, "%.2f ms", us / 1e3);
+    } else {
+        std::snprintf(buf, sizeof buf, "%.2f s", us / 1e6);
+    }
+    return buf;
+}
+
+std::string format_plain(double v, const char* unit) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f %s", v, unit);
+    return buf;
+}
+
+std::string format_ratio(double peer, double pintavo) {
+    if (!(peer > 0) || !(pintavo > 0)) return "-";
+    char buf[32];
+    const double r = peer / pintavo;
+    std::snprintf(buf, sizeof buf, r < 0.01 ? "%.0ex" : r < 10 ? "%.2fx" : "%.0fx", r);
+    return buf;
+}
+
+// One line of the table: a label, the figure of each implementation, and each peer's figure
+// over Pintavo's, so that a ratio above 1 means Pintavo is that many times faster or leaner.
+struct Row {
+    std::string label;
+    std::string scenario;
+    enum class Pick { mean, median, p99, value } pick;
+    enum class Unit { time, bytes, seconds } unit;
+};
+
+const Row kRows[] = {
+    {"build, whole drawing", "build", Row::Pick::value, Row::Unit::seconds},
+    {"bytes per item", "bytes", Row::Pick::value, Row::Unit::bytes},
+    {"3 item under pointer", "hit", Row::Pick::mean, Row::Unit::time},
+    {"4 tag by overlap", "overlap", Row::Pick::mean, Row::Unit::time},
+    {"5 raise 1 %", "raise_1", Row::Pick::median, Row::Unit::time},
+    {"5 raise 10 %", "raise_10", Row::Pick::median, Row::Unit::time},
+    {"5 raise 50 %", "raise_50", Row::Pick::median, Row::Unit::time},
+    {"7 full repaint", "repaint", Row::Pick::median, Row::Unit::time},
+    {"1 ingest, median", "ingest", Row::Pick::median, Row::Unit::time},
+    {"1 ingest, p99", "ingest", Row::Pick::p99, Row::Unit::time},
+    {"2 rect drag, median", "rect_drag", Row::Pick::median, Row::Unit::time},
+    {"2 rect drag, p99", "rect_drag", Row::Pick::p99, Row::Unit::time},
+    {"6 group drag, median", "group_drag", Row::Pick::median, Row::Unit::time},
+    {"6 group drag, p99", "group_drag", Row::Pick::p99, Row::Unit::time},
+    {"8 delete every item", "delete", Row::Pick::median, Row::Unit::time},
+};
+
+double pick(const Result& r, Row::Pick p) {
+    switch (p) {
+        case Row::Pick::mean:
+            return r.mean_us;
+        case Row::Pick::median:
+            return r.median_us;
+        case Row::Pick::p99:
+            return r.p99_us;
+        case Row::Pick::value:
+            return r.value;
+    }
+    return 0;
+}
+
+std::string cell(const Result* r, const Row& row) {
+    if (!r) return "-";
+    if (!r->note.empty() && r->events == 0) return "skipped";
+    const double v = pick(*r, row.pick);
+    std::string s = row.unit == Row::Unit::time    ? format_time(v)
+                    : row.unit == Row::Unit::bytes ? format_plain(v, "B")
+                                                   : format_time(v * 1e6);
+    if (!r->note.empty()) s += "*";
+    return s;
+}
+
+void print_goal(std::ostream& out, const char* what, const Result* r, Row::Pick p, double limit,
+                bool (*ok)(double, double)) {
+    char buf[200];
+    if (!r || r->events == 0) {
+        std::snprintf(buf, sizeof buf, "  %-58s not measured\n", what);
+    } else {
+        const double v = pick(*r, p);
+        std::snprintf(buf, sizeof buf, "  %-58s %-12s %s\n", what, format_time(v).c_str(),
+                      ok(v, limit) ? "met" : "NOT met");
+    }
+    out << buf;
+}
+
+}  // namespace
+
+void record(const Result& result) {
+    results()[{result.n, result.scenario, result.peer}] = result;
+}
+
+const Result* find_result(const std::string& scenario, const std::string& peer, std::size_t n) {
+    const auto it = results().find({n, scenario, peer});
+    return it == results().end() ? nullptr : &it->second;
+}
+
+void record_answers(std::size_t n, const std::string& peer, Answers answers,
+                    std::vector<canvas::Point> probes) {
+    answer_sets()[{n, peer}] = {std::move(answers), std::move(probes)};
+}
+
+void record_edge_cases(const std::string& peer, std::vector<Disagreement> found,
+                       std::size_t probes) {
+    edge_case_results().push_back({peer, {std::move(found), probes}});
+}
+
+void print_report(std::ostream& out, const RunInfo& info) {
+    std::set<std::size_t> sizes;
+    for (const auto& [key, r] : results()) {
+        if (std::get<0>(key) > 0) sizes.insert(std::get<0>(key));
+    }
+    char buf[400];
+    out << "\n=== Pintavo against QGraphicsScene and a linear scan ===\n";
+    out << "command: " << info.command << "\n";
+    out << "nproc: " << info.cpus << "; views 1920x1080 on Qt's offscreen platform; backing "
+        << "store and repaint image format: " << info.backing_store_format << "\n";
+    out << "Times per operation; the view scenarios (1, 2, 5, 6, 8) include bringing the "
+           "view's image up to date.\nRatios are each peer over Pintavo: above 1, Pintavo is "
+           "faster or leaner. '*' marks a run cut short by its time budget.\nThe scan has no "
+           "view: its raise and delete are the work of its vector alone.\n";
+    for (const std::size_t n : sizes) {
+        out << "\nN = " << n << "\n";
+        std::snprintf(buf, sizeof buf, "%-24s %12s %12s %12s %12s | %9s %9s %9s\n", "scenario",
+                      kPeers[0], kPeers[1], kPeers[2], kPeers[3], "grown/P", "bulk/P", "scan/P");
+        out << buf;
+        for (const Row& row : kRows) {
+            const Result* r[4];
+            bool any = false;
+            for (int i = 0; i < 4; ++i) {
+                r[i] = find_result(row.scenario, kPeers[i], n);
+                any = any || r[i];
+            }
+            if (!any) continue;
+            std::string ratios[3];
+            for (int i = 1; i < 4; ++i) {
+                const bool usable = r[0] && r[i] && r[0]->events > 0 && r[i]->events > 0;
+                ratios[i - 1] =
+                    usable ? format_ratio(pick(*r[i], row.pick), pick(*r[0], row.pick)) : "-";
+            }
+            std::snprintf(buf, sizeof buf, "%-24s %12s %12s %12s %12s | %9s %9s %9s\n",
+                          row.label.c_str(), cell(r[0], row).c_str(), cell(r[1], row).c_str(),
+                          cell(r[2], row).c_str(), cell(r[3], row).c_str(), ratios[0].c_str(),
+                          ratios[1].c_str(), ratios[2].c_str());
+            out << buf;
+        }
+        if (const Result* floor = find_result("fill", "qimage", 0)) {
+            std::snprintf(buf, sizeof buf, "%-24s %12s   (QImage::fill of the same image)\n",
+                          "7 floor", format_time(floor->median_us).c_str());
+            out << buf;
+        }
+        for (int i = 0; i < 4; ++i) {
+            for (const auto& [key, r] : results()) {
+                if (std::get<0>(key) != n || std::get<2>(key) != kPeers[i]) continue;
+                if (!r.note.empty())
+                    out << "  " << kPeers[i] << " " << std::get<1>(key) << ": " << r.note << "\n";
+                if (i == 0 && !r.detail.empty())
+                    out << "  " << std::get<1>(key) << ": " << r.detail << "\n";
+            }
+        }
+        int missed = 0;
+        for (const auto& [key, r] : results()) {
+            if (std::get<0>(key) == n) missed += r.missed_paints;
+        }
+        if (missed) out << "  paints that never came: " << missed << "\n";
+        out << "  most rounds of QCoreApplication::processEvents before a view painted:";
+        for (int i = 0; i < 3; ++i) {
+            int most = 0;
+            for (const auto& [key, r] : results()) {
+                if (std::get<0>(key) == n && std::get<2>(key) == kPeers[i])
+                    most = std::max(most, r.max_rounds);
+            }
+            out << " " << kPeers[i] << " " << most << (i < 2 ? "," : "\n");
+        }
+        const auto ref = answer_sets().find({n, kPeers[0]});
+        if (ref != answer_sets().end()) {
+            const Answers& expected = ref->second.answers;
+            std::size_t picked = 0;
+            for (const std::vector<Index>& set : expected.picked)
+                picked += set.size();
+            out << "  agreement with Pintavo at " << ref->second.probes.size()
+                << " points, half at random and half beside items' edges, where Pintavo's pick "
+                   "squares caught "
+                << picked << " items in all:\n";
+            for (int i = 1; i < 4; ++i) {
+                const auto other = answer_sets().find({n, kPeers[i]});
+                if (other == answer_sets().end()) continue;
+                const Answers& got = other->second.answers;
+                int hit = 0, sets = 0;
+                std::size_t extra = 0, missing = 0;
+                for (std::size_t k = 0; k < expected.picked.size(); ++k) {
+                    hit += expected.under_pointer[k] != got.under_pointer[k];
+                    const auto& want = expected.picked[k];
+                    const auto& have = got.picked[k];
+                    if (want == have) continue;
+                    ++sets;
+                    std::vector<Index> diff;
+                    std::set_difference(have.begin(), have.end(), want.begin(), want.end(),
+                                        std::back_inserter(diff));
+                    extra += diff.size();
+                    diff.clear();
+                    std::set_difference(want.begin(), want.end(), have.begin(), have.end(),
+                                        std::back_inserter(diff));
+                    missing += diff.size();
+                }
+                std::snprintf(buf, sizeof buf,
+                              "    %-12s item under the pointer differs at %d; pick sets differ "
+                              "at %d, by %zu items more and %zu fewer\n",
+                              kPeers[i], hit, sets, extra, missing);
+                out << buf;
+            }
+        }
+    }
+    if (!edge_case_results().empty()) {
+        out << "\nHand-made drawing on the borders of the drawn-area rules (lines of no length, "
+               "points one pixel away, inside hollow and filled shapes, text boxes):\n";
+        for (const auto& [peer, e] : edge_case_results()) {
+            int hit = 0, pickd = 0;
+            for (const Disagreement& d : e.found)
+                ++(d.pick ? pickd : hit);
+            out << "  " << peer << " against pintavo at " << e.probes << " points: " << hit
+                << " item-under-pointer and " << pickd << " pick-square answers differ\n";
+            std::size_t shown = 0;
+            for (const Disagreement& d : e.found) {
+                if (++shown > 20) {
+                    out << "    ...\n";
+                    break;
+                }
+                std::snprintf(buf, sizeof buf, "    at (%d, %d) %s: pintavo %s, %s %s\n", d.at.x,
+                              d.at.y, d.pick ? "pick square" : "under pointer", d.expected.c_str(),
+                              peer.c_str(), d.got.c_str());
+                out << buf;
+            }
+        }
+    }
+    const std::size_t big = 1000000, mid = 100000, small = 1000;
+    auto at_most = [](double v, double limit) { return v <= limit; };
+    out << "\nGoals at N = 10^6 (Pintavo):\n";
+    print_goal(out, "1 ingest p99 <= 100 us", find_result("ingest", "pintavo", big), Row::Pick::p99,
+               100, at_most);
+    print_goal(out, "2 rect drag p99 <= 100 us", find_result("rect_drag", "pintavo", big),
+               Row::Pick::p99, 100, at_most);
+    print_goal(out, "3 item under pointer <= 2 us", find_result("hit", "pintavo", big),
+               Row::Pick::mean, 2, at_most);
+    print_goal(out, "4 tag by overlap <= 2 us", find_result("overlap", "pintavo", big),
+               Row::Pick::mean, 2, at_most);
+    print_goal(out, "6 group drag step <= 1 ms", find_result("group_drag", "pintavo", big),
+               Row::Pick::p99, 1000, at_most);
+    print_goal(out, "8 delete every item <= 20 ms", find_result("delete", "pintavo", big),
+               Row::Pick::median, 20000, at_most);
+    out << "Growth, Pintavo at 10^6 over 10^3 (goal: within 3x):\n";
+    for (const auto& [scenario, p] :
+         {std::pair{"ingest", Row::Pick::p99}, std::pair{"rect_drag", Row::Pick::p99},
+          std::pair{"hit", Row::Pick::mean}, std::pair{"overlap", Row::Pick::mean}}) {
+        const Result* a = find_result(scenario, "pintavo", small);
+        const Result* b = find_result(scenario, "pintavo", big);
+        if (!a || !b || a->events == 0 || b->events == 0) continue;
+        std::snprintf(buf, sizeof buf, "  %-12s %s\n", scenario,
+                      format_ratio(pick(*b, p), pick(*a, p)).c_str());
+        out << buf;
+    }
+    out << "Against QGraphicsScene at N = 10^5 (goals: ingest, group drag >= 20x; item under "
+           "pointer, overlap >= 10x; bytes >= 10x; full repaint >= 5x):\n";
+    for (const auto& [scenario, p] :
+         {std::pair{"ingest", Row::Pick::median}, std::pair{"hit", Row::Pick::mean},
+          std::pair{"overlap", Row::Pick::mean}, std::pair{"group_drag", Row::Pick::median},
+          std::pair{"bytes", Row::Pick::value}, std::pair{"repaint", Row::Pick::median}}) {
+        const Result* ours = find_result(scenario, "pintavo", mid);
+        if (!ours || ours->events == 0) continue;
+        std::snprintf(buf, sizeof buf, "  %-12s", scenario);
+        out << buf;
+        for (const char* peer : {"scene_grown", "scene_bulk"}) {
+            const Result* theirs = find_result(scenario, peer, mid);
+            if (!theirs || theirs->events == 0) continue;
+            out << " " << peer << " " << format_ratio(pick(*theirs, p), pick(*ours, p));
+        }
+        out << "\n";
+    }
+}
+
+}  // namespace bench

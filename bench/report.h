@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "bench/agreement.h"
+
+// What the scenarios found, gathered in the process so that the run ends with one table of
+// all implementations side by side and the ratios between them.
+namespace bench {
+
+struct Result {
+    std::string scenario;
+    std::string peer;
+    std::size_t n = 0;
+    double mean_us = 0, median_us = 0, p99_us = 0;
+    double value = 0;  // for scenarios that measure something other than time
+    long events = 0;
+    int missed_paints = 0;
+    int max_rounds = 0;  // of event processing before the view painted
+    std::string note;    // why it was skipped or cut short
+    std::string detail;  // what was measured, where the scenario chooses it
+};
+
+void record(const Result& result);
+const Result* find_result(const std::string& scenario, const std::string& peer, std::size_t n);
+
+// The answers of one implementation at one size, compared with Pintavo's when printed.
+void record_answers(std::size_t n, const std::string& peer, Answers answers,
+                    std::vector<canvas::Point> probes);
+// The disagreements on the hand-made drawing at the borders of the drawn-area rules.
+void record_edge_cases(const std::string& peer, std::vector<Disagreement> found,
+                       std::size_t probes);
+
+struct RunInfo {
+    std::string backing_store_format;
+    int cpus = 0;
+    std::string command;
+};
+void print_report(std::ostream& out, const RunInfo& info);
+
+}  // namespace bench

@@ -1,0 +1,105 @@
+#include "bench/scan_peer.h"
+
+#include <algorithm>
+
+#include "canvas_view/qt_style.h"
+
+namespace bench {
+
+canvas::Shape ScanPeer::shape(const Item& item) const {
+    canvas::Shape s;
+    s.kind = item.kind;
+    s.points = {item.p, item.kind == canvas::Kind::text ? 1u : 2u};
+    s.width = item.width;
+    s.filled = item.filled;
+    if (item.kind == canvas::Kind::text) {
+        s.text_width = texts_[item.text].width;
+        s.text_height = texts_[item.text].height;
+    }
+    return s;
+}
+
+void ScanPeer::add(const MixItem& s) {
+    Item item{
+        {s.a, s.b}, next_index_++, 0, std::uint16_t(s.width), s.kind, s.fill != canvas::kNoColour};
+    if (s.kind == canvas::Kind::rectangle || s.kind == canvas::Kind::ellipse) {
+        item.p[0] = {std::min(s.a.x, s.b.x), std::min(s.a.y, s.b.y)};
+        item.p[1] = {std::max(s.a.x, s.b.x), std::max(s.a.y, s.b.y)};
+    }
+    if (s.kind == canvas::Kind::text) {
+        const canvas::TextExtents e = canvas_view::measure_text(s.text, kTextFont);
+        item.text = std::uint32_t(texts_.size());
+        texts_.push_back({e.width, e.height});
+    }
+    items_.push_back(item);
+}
+
+void ScanPeer::reshape_last(canvas::Point a, canvas::Point b) {
+    Item& item = items_.back();
+    item.filled = false;
+    item.width = 3;
+    item.p[0] = {std::min(a.x, b.x), std::min(a.y, b.y)};
+    item.p[1] = {std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+std::optional<Index> ScanPeer::item_at(canvas::Point p) {
+    for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+        if (canvas::within(shape(*it), p.x, p.y, 1.0)) return it->index;
+    }
+    return std::nullopt;
+}
+
+void ScanPeer::tag_overlapping(const canvas::Box& box) {
+    for (Item& item : items_) {
+        if (canvas::overlaps(shape(item), box)) item.tagged = true;
+    }
+}
+
+void ScanPeer::tag(Index index) {
+    for (Item& item : items_) {
+        if (item.index == index) item.tagged = true;
+    }
+}
+
+void ScanPeer::tag_all(const std::vector<Index>& indices) {
+    std::vector<bool> wanted(next_index_);
+    for (const Index i : indices)
+        wanted[i] = true;
+    for (Item& item : items_) {
+        if (wanted[item.index]) item.tagged = true;
+    }
+}
+
+std::vector<Index> ScanPeer::tagged() const {
+    std::vector<Index> out;
+    for (const Item& item : items_) {
+        if (item.tagged) out.push_back(item.index);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void ScanPeer::raise_tagged() {
+    std::stable_partition(items_.begin(), items_.end(), [](const Item& i) { return !i.tagged; });
+}
+
+void ScanPeer::move_tagged(int dx, int dy) {
+    for (Item& item : items_) {
+        if (!item.tagged) continue;
+        for (canvas::Point& p : item.p)
+            p = {p.x + dx, p.y + dy};
+    }
+}
+
+void ScanPeer::untag() {
+    for (Item& item : items_)
+        item.tagged = false;
+}
+
+void ScanPeer::delete_all() {
+    items_ = {};
+    texts_ = {};
+    next_index_ = 0;
+}
+
+}  // namespace bench

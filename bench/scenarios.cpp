@@ -1,0 +1,542 @@
+#include "bench/scenarios.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "bench/agreement.h"
+#include "bench/item_mix.h"
+#include "bench/peer.h"
+#include "bench/report.h"
+#include "bench/view_sync.h"
+#include "canvas_view/qt_style.h"
+
+namespace bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Settings settings;
+
+double micros(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+std::size_t heap_bytes() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// Per-event times, kept to give the median and the 99th percentile.
+class Samples {
+  public:
+    void add(double us) { us_.push_back(us); }
+    std::size_t size() const { return us_.size(); }
+    double mean() const {
+        double sum = 0;
+        for (const double v : us_)
+            sum += v;
+        return us_.empty() ? 0 : sum / double(us_.size());
+    }
+    double quantile(double q) {
+        if (us_.empty()) return 0;
+        std::sort(us_.begin(), us_.end());
+        const std::size_t i = std::size_t(std::ceil(q * double(us_.size()))) - (q > 0 ? 1 : 0);
+        return us_[std::min(i, us_.size() - 1)];
+    }
+
+  private:
+    std::vector<double> us_;
+};
+
+const std::vector<MixItem>& mix_for(std::size_t n) {
+    static std::size_t cached = 0;
+    static std::vector<MixItem> mix;
+    if (cached != n) {
+        mix = {};
+        mix = make_mix(n);
+        cached = n;
+    }
+    return mix;
+}
+
+// The drawing that the scenarios of one implementation and one size share, built by the
+// first of them and thrown away when another pair needs its own.
+struct World {
+    PeerKind kind = PeerKind::pintavo;
+    std::size_t n = 0;
+    std::unique_ptr<Peer> peer;
+    std::unique_ptr<PaintCounter> counter;
+    double build_seconds = 0;
+    double bytes_per_item = 0;
+};
+
+World& world() {
+    static World w;
+    return w;
+}
+
+void drop_world() {
+    World& w = world();
+    w.counter.reset();
+    w.peer.reset();
+    drain_events();
+}
+
+World& build_world(PeerKind kind, std::size_t n) {
+    drop_world();
+    World& w = world();
+    const std::vector<MixItem>& mix = mix_for(n);
+    w.kind = kind;
+    w.n = n;
+    w.peer = make_peer(kind);
+    drain_events();
+    const std::size_t before = heap_bytes();
+    const Clock::time_point t0 = Clock::now();
+    w.peer->build(mix);
+    w.build_seconds = micros(Clock::now() - t0) / 1e6;
+    w.bytes_per_item = (double(heap_bytes()) - double(before)) / double(n);
+    if (QWidget* view = w.peer->view()) {
+        w.counter = std::make_unique<PaintCounter>(w.peer->painted_widget());
+        show_view(view, *w.counter);
+    }
+    return w;
+}
+
+World& world_for(PeerKind kind, std::size_t n) {
+    World& w = world();
+    if (w.peer && w.kind == kind && w.n == n) return w;
+    return build_world(kind, n);
+}
+
+bool is_scene(PeerKind kind) {
+    return kind == PeerKind::scene_grown || kind == PeerKind::scene_bulk;
+}
+
+// Why a scenario is not measured for an implementation at this size, if it is not. A
+// scene of a million items is built, and measured further only if that build took at most
+// two minutes.
+std::optional<std::string> skip_reason(const std::string& scenario, PeerKind kind, std::size_t n) {
+    if (!is_scene(kind) || n < 1000000) return std::nullopt;
+    using S = Settings::SceneAtMillion;
+    if (settings.scene_at_million == S::run) return std::nullopt;
+    if (settings.scene_at_million == S::skip) return "skipped on request";
+    if (scenario == "build") return std::nullopt;
+    const Result* build = find_result("build", peer_name(kind), n);
+    if (!build || build->value <= 120) return std::nullopt;
+    char buf[120];
+    std::snprintf(buf, sizeof buf, "skipped: its build took %.0f s, past two minutes",
+                  build->value);
+    return std::string(buf);
+}
+
+// The common frame of a scenario: the skip, the drawing, per-event times, paints that never
+// came, the time budget, and what gets reported.
+class Run {
+  public:
+    Run(benchmark::State& state, std::string scenario, PeerKind kind, std::size_t n)
+        : state_(state),
+          scenario_(std::move(scenario)),
+          kind_(kind),
+          n_(n),
+          started_(Clock::now()) {
+        result_.scenario = scenario_;
+        result_.peer = peer_name(kind);
+        result_.n = n;
+        if (const auto why = skip_reason(scenario_, kind, n)) {
+            result_.note = *why;
+            state.SkipWithError(why->c_str());
+            record(result_);
+        }
+    }
+
+    bool skipped() const { return !result_.note.empty(); }
+    World& world() { return world_for(kind_, n_); }
+
+    // Times one event; with a view, until the view has painted what changed.
+    template <typename Op>
+    void event(Op&& op, bool with_view = true) {
+        World& w = world();
+        const int before = w.counter ? w.counter->count() : 0;
+        const Clock::time_point t0 = Clock::now();
+        op(*w.peer);
+        if (with_view && w.counter) {
+            const int rounds = wait_for_paint(*w.counter, before);
+            missed_ += rounds == 0;
+            result_.max_rounds = std::max(result_.max_rounds, rounds);
+        }
+        const double us = micros(Clock::now() - t0);
+        state_.SetIterationTime(us / 1e6);
+        samples_.add(us);
+    }
+
+    // Whether the run has spent its budget; it then stops early and says so. Google
+    // Benchmark reports such a run as an error without counters, so the message carries the
+    // figures of the events measured.
+    bool over_budget() {
+        if (samples_.size() < 3 || std::int64_t(samples_.size()) >= state_.max_iterations ||
+            micros(Clock::now() - started_) / 1e6 < settings.budget_seconds)
+            return false;
+        summarise();
+        char figures[160];
+        std::snprintf(figures, sizeof figures, " (median_us=%.3f p99_us=%.3f us_per_op=%.3f)",
+                      result_.median_us, result_.p99_us, headline());
+        result_.note = "stopped after " + std::to_string(samples_.size()) + " of " +
+                       std::to_string(state_.max_iterations) + " events, over its time budget";
+        state_.SkipWithError((result_.note + figures).c_str());
+        stopped_ = true;
+        return true;
+    }
+
+    void finish(double value = 0) {
+        summarise();
+        result_.value = value;
+        if (!stopped_) {
+            state_.counters["median_us"] = result_.median_us;
+            state_.counters["p99_us"] = result_.p99_us;
+            state_.counters["us_per_op"] = headline();
+            if (missed_) state_.counters["missed_paints"] = missed_;
+            if (result_.max_rounds) state_.counters["max_rounds"] = result_.max_rounds;
+        }
+        record(result_);
+    }
+
+    Result& result() { return result_; }
+    void add_sample(double us) { samples_.add(us); }
+
+  private:
+    void summarise() {
+        result_.events = long(samples_.size());
+        result_.mean_us = samples_.mean();
+        result_.median_us = samples_.quantile(0.5);
+        result_.p99_us = samples_.quantile(0.99);
+        result_.missed_paints = missed_;
+    }
+    // The figure plotted: the mean for the queries, which run many times, the median for
+    // the rest.
+    double headline() const {
+        return scenario_ == "hit" || scenario_ == "overlap" ? result_.mean_us : result_.median_us;
+    }
+
+    benchmark::State& state_;
+    std::string scenario_;
+    PeerKind kind_;
+    std::size_t n_;
+    Clock::time_point started_;
+    Samples samples_;
+    int missed_ = 0;
+    bool stopped_ = false;
+    Result result_;
+};
+
+// A drawn area as the canvas geometry sees it, for choosing groups from the drawing alone.
+struct MixShapes {
+    std::vector<canvas::Point> points;  // two per item
+    std::vector<canvas::TextExtents> texts;
+    canvas::Shape shape(const std::vector<MixItem>& mix, std::size_t i) const {
+        const MixItem& s = mix[i];
+        canvas::Shape sh;
+        sh.kind = s.kind;
+        sh.points = {&points[2 * i], s.kind == canvas::Kind::text ? 1u : 2u};
+        sh.width = s.width;
+        sh.filled = s.fill != canvas::kNoColour;
+        if (s.kind == canvas::Kind::text) {
+            sh.text_width = texts[i].width;
+            sh.text_height = texts[i].height;
+        }
+        return sh;
+    }
+};
+
+// The items that a square around a point holds once it has grown to hold `count` of them:
+// what a user's pick of that many items looks like.
+std::vector<Index> square_group(const std::vector<MixItem>& mix, canvas::Point centre,
+                                std::size_t count) {
+    MixShapes m;
+    m.points.resize(2 * mix.size());
+    m.texts.resize(mix.size());
+    for (std::size_t i = 0; i < mix.size(); ++i) {
+        const MixItem& s = mix[i];
+        m.points[2 * i] = {std::min(s.a.x, s.b.x), std::min(s.a.y, s.b.y)};
+        m.points[2 * i + 1] = {std::max(s.a.x, s.b.x), std::max(s.a.y, s.b.y)};
+        if (s.kind == canvas::Kind::line) {
+            m.points[2 * i] = s.a;
+            m.points[2 * i + 1] = s.b;
+        } else if (s.kind == canvas::Kind::text) {
+            m.points[2 * i] = s.a;
+            m.texts[i] = canvas_view::measure_text(s.text, kTextFont);
+        }
+    }
+    auto members = [&](double half) {
+        const canvas::Box box{centre.x - half, centre.y - half, centre.x + half, centre.y + half};
+        std::vector<Index> in;
+        for (std::size_t i = 0; i < mix.size(); ++i) {
+            if (canvas::overlaps(m.shape(mix, i), box)) in.push_back(Index(i));
+        }
+        return in;
+    };
+    double lo = 0.5, hi = 4000;
+    while (hi - lo > 0.5) {
+        const double mid = (lo + hi) / 2;
+        (members(mid).size() >= count ? hi : lo) = mid;
+    }
+    return members(hi);
+}
+
+void build_scenario(benchmark::State& state, PeerKind kind, std::size_t n) {
+    Run run(state, "build", kind, n);
+    if (run.skipped()) return;
+    for (auto _ : state) {
+        World& w = build_world(kind, n);
+        state.SetIterationTime(w.build_seconds);
+    }
+    World& w = run.world();
+    run.add_sample(w.build_seconds * 1e6);
+    run.finish(w.build_seconds);
+    state.counters["build_s"] = w.build_seconds;
+    state.counters["bytes_per_item"] = w.bytes_per_item;
+    Result bytes = run.result();
+    bytes.scenario = "bytes";
+    bytes.value = w.bytes_per_item;
+    record(bytes);
+    // The answers to compare with the other implementations', before anything moves. At a
+    // million items the scenes' answers would take minutes; they are compared below that.
+    if (n >= 1000000 && is_scene(kind)) return;
+    std::vector<canvas::Point> probes = probe_points(mix_for(n), n >= 1000000 ? 200 : 1000, 5);
+    Answers answers = answer(*w.peer, probes);
+    record_answers(n, peer_name(kind), std::move(answers), std::move(probes));
+}
+
+void hit_scenario(benchmark::State& state, PeerKind kind, std::size_t n) {
+    Run run(state, "hit", kind, n);
+    if (run.skipped()) return;
+    const std::vector<canvas::Point> points = probe_points({}, 4096, 11);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const canvas::Point p = points[i++ % points.size()];
+        run.event([&](Peer& peer) { benchmark::DoNotOptimize(peer.item_at(p)); }, false);
+        if (run.over_budget()) break;
+    }
+    run.finish();
+}
+
+void overlap_scenario(benchmark::State& state, PeerKind kind, std::size_t n) {
+    Run run(state, "overlap", kind, n);
+    if (run.skipped()) return;
+    const std::vector<canvas::Point> points = probe_points({}, 4096, 13);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const canvas::Point p = points[i++ % points.size()];
+        run.event([&](Peer& peer) { peer.tag_overlapping(pick_square(p)); }, false);
+        run.world().peer->untag();
+        if (run.over_budget()) break;
+    }
+    run.finish();
+}
+
+void raise_scenario(benchmark::State& state, PeerKind kind, std::size_t n, int percent) {
+    Run run(state, "raise_" + std::to_string(percent), kind, n);
+    if (run.skipped()) return;
+    Peer& peer = *run.world().peer;
+    peer.untag();
+    peer.tag_all(square_group(mix_for(n), {960, 540}, n * std::size_t(percent) / 100));
+    drain_events();
+    for (auto _ : state) {
+        run.event([](Peer& p) { p.raise_tagged(); });
+        if (run.over_budget()) break;
+    }
+    peer.untag();
+    run.finish();
+}
+
+void repaint_scenario(benchmark::State& state, PeerKind kind, std::size_t n) {
+    Run run(state, "repaint", kind, n);
+    if (run.skipped()) return;
+    QImage image(kAreaWidth, kAreaHeight, settings.image_format);
+    for (auto _ : state) {
+        run.event([&](Peer& peer) { peer.render(image); }, false);
+        if (run.over_budget()) break;
+    }
+    run.finish();
+}
+
+void fill_floor(benchmark::State& state) {
+    Result r;
+    r.scenario = "fill";
+    r.peer = "qimage";
+    QImage image(kAreaWidth, kAreaHeight, settings.image_format);
+    Samples samples;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        image.fill(Qt::white);
+        benchmark::ClobberMemory();
+        const double us = micros(Clock::now() - t0);
+        state.SetIterationTime(us / 1e6);
+        samples.add(us);
+    }
+    r.events = long(samples.size());
+    r.mean_us = samples.mean();
+    r.median_us = samples.quantile(0.5);
+    r.p99_us = samples.quantile(0.99);
+    state.counters["median_us"] = r.median_us;
+    state.counters["us_per_op"] = r.median_us;
+    record(r);
+}
+
+void ingest_scenario(benchmark::State& state, PeerKind kind, std::size_t n) {
+    Run run(state, "ingest", kind, n);
+    if (run.skipped()) return;
+    StrokeWalker pen(99);
+    drain_events();
+    for (auto _ : state) {
+        const MixItem segment = pen.next_segment();
+        run.event([&](Peer& peer) { peer.add(segment); });
+        if (run.over_budget()) break;
+    }
+    run.finish();
+}
+
+void rect_drag_scenario(benchmark::State& state, PeerKind kind, std::size_t n) {
+    Run run(state, "rect_drag", kind, n);
+    if (run.skipped()) return;
+    // The press makes the small start rectangle, as the rectangle tool does.
+    const canvas::Point anchor{700, 400};
+    MixItem start;
+    start.kind = canvas::Kind::rectangle;
+    start.a = {anchor.x - 1, anchor.y - 1};
+    start.b = {anchor.x + 10, anchor.y + 10};
+    start.outline = canvas::rgb(0, 0, 255);
+    run.world().peer->add(start);
+    drain_events();
+    int i = 0;
+    for (auto _ : state) {
+        const canvas::Point pointer{anchor.x + 150 + int(std::lround(120 * std::sin(i / 9.0))),
+                                    anchor.y + 100 + int(std::lround(80 * std::cos(i / 13.0)))};
+        ++i;
+        run.event([&](Peer& peer) { peer.reshape_last(anchor, pointer); });
+        if (run.over_budget()) break;
+    }
+    run.finish();
+}
+
+void group_drag_scenario(benchmark::State& state, PeerKind kind, std::size_t n) {
+    Run run(state, "group_drag", kind, n);
+    if (run.skipped()) return;
+    Peer& peer = *run.world().peer;
+    // The press: the group is picked and raised before the motions start.
+    peer.untag();
+    const std::vector<Index> group =
+        square_group(mix_for(n), {640, 360}, std::min<std::size_t>(1000, n));
+    peer.tag_all(group);
+    peer.raise_tagged();
+    const auto shapes = std::count_if(group.begin(), group.end(), [&](Index i) {
+        return mix_for(n)[i].kind != canvas::Kind::line;
+    });
+    run.result().detail = "group of " + std::to_string(group.size()) + " items, " +
+                          std::to_string(shapes) + " of them rectangles, ellipses or texts";
+    drain_events();
+    int i = 0;
+    for (auto _ : state) {
+        // Out and back along a diagonal, so that the group ends where it started.
+        const int sign = (i++ % 50) < 25 ? 1 : -1;
+        run.event([&](Peer& p) { p.move_tagged(3 * sign, 2 * sign); });
+        if (run.over_budget()) break;
+    }
+    peer.untag();
+    run.finish();
+}
+
+void delete_scenario(benchmark::State& state, PeerKind kind, std::size_t n) {
+    Run run(state, "delete", kind, n);
+    if (run.skipped()) return;
+    for (auto _ : state) {
+        // Every run but the first deletes a drawing built afresh for it, outside the timing.
+        if (run.world().peer->size() == 0) build_world(kind, n);
+        run.event([](Peer& peer) { peer.delete_all(); });
+    }
+    run.finish();
+    drop_world();
+}
+
+template <typename F>
+void add(const std::string& name, F f, benchmark::IterationCount iterations) {
+    auto* b = benchmark::RegisterBenchmark(name.c_str(), f);
+    b->UseManualTime()->Unit(benchmark::kMicrosecond);
+    if (iterations > 0) {
+        b->Iterations(iterations);
+    } else {
+        b->MinTime(0.3);
+    }
+}
+
+}  // namespace
+
+void register_scenarios(const Settings& s) {
+    settings = s;
+    add("fill/qimage/0", fill_floor, 0);
+    for (const std::size_t n : settings.sizes) {
+        const bool huge = n >= 1000000, big = n >= 100000;
+        for (const PeerKind kind : kAllPeers) {
+            const std::string tail = "/" + peer_name(kind) + "/" + std::to_string(n);
+            const bool has_view = kind != PeerKind::scan;
+            add(
+                "build" + tail, [=](benchmark::State& st) { build_scenario(st, kind, n); }, 1);
+            add(
+                "hit" + tail, [=](benchmark::State& st) { hit_scenario(st, kind, n); }, 0);
+            add(
+                "overlap" + tail, [=](benchmark::State& st) { overlap_scenario(st, kind, n); }, 0);
+            for (const int percent : {1, 10, 50}) {
+                add(
+                    "raise_" + std::to_string(percent) + tail,
+                    [=](benchmark::State& st) { raise_scenario(st, kind, n, percent); },
+                    huge  ? 3
+                    : big ? 5
+                          : 20);
+            }
+            if (has_view) {
+                add(
+                    "repaint" + tail, [=](benchmark::State& st) { repaint_scenario(st, kind, n); },
+                    huge  ? 2
+                    : big ? 5
+                          : 20);
+                add(
+                    "ingest" + tail, [=](benchmark::State& st) { ingest_scenario(st, kind, n); },
+                    300);
+                add(
+                    "rect_drag" + tail,
+                    [=](benchmark::State& st) { rect_drag_scenario(st, kind, n); }, 300);
+                add(
+                    "group_drag" + tail,
+                    [=](benchmark::State& st) { group_drag_scenario(st, kind, n); }, 100);
+            }
+            add(
+                "delete" + tail, [=](benchmark::State& st) { delete_scenario(st, kind, n); },
+                big ? 1 : 5);
+        }
+    }
+}
+
+void check_edge_cases() {
+    const EdgeCases cases = edge_cases();
+    std::unique_ptr<Peer> pintavo = make_peer(PeerKind::pintavo);
+    pintavo->build(cases.items);
+    const Answers expected = answer(*pintavo, cases.probes);
+    for (const PeerKind kind : kAllPeers) {
+        if (kind == PeerKind::pintavo) continue;
+        std::unique_ptr<Peer> peer = make_peer(kind);
+        peer->build(cases.items);
+        record_edge_cases(peer->name(),
+                          disagreements(expected, answer(*peer, cases.probes), cases.probes),
+                          cases.probes.size());
+    }
+}
+
+}  // namespace bench
