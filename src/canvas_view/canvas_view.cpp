@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "canvas/colour.h"
+#include "canvas_view/occlusion.h"
 #include "canvas_view/qt_style.h"
 #include "canvas_view/reach.h"
 #include "canvas_view/renderer.h"
@@ -175,11 +176,14 @@ void CanvasView::compose_below(const QRect& r) {
     p.fillRect(r, background_);
     canvas_painter(p);
     const QRectF reach = reach_of(rect());
+    std::vector<canvas::ItemRef> items;
     for (const canvas::ItemId id : surface_.items_in(canvas_box(r))) {
         const canvas::ItemRef item = *surface_.item(id);
         if (item.order >= top_from_) break;  // hits come bottom first
-        paint_item(p, item, reach);
+        items.push_back(item);
     }
+    for (const canvas::ItemRef& item : unhidden(items, r))
+        paint_item(p, item, reach);
 }
 
 void CanvasView::sort_top() {
@@ -237,10 +241,11 @@ void CanvasView::paintEvent(QPaintEvent* event) {
     painter.setClipRegion(event->region());
     canvas_painter(painter);
     const QRectF reach = reach_of(rect());
-    for (const canvas::ItemId id : top_) {
-        const canvas::ItemRef item = *surface_.item(id);
-        if (pixels(item.paint_bounds()).intersects(area)) paint_item(painter, item, reach);
-    }
+    std::vector<canvas::ItemRef> items;
+    for (const canvas::ItemId id : top_)
+        items.push_back(*surface_.item(id));
+    for (const canvas::ItemRef& item : unhidden(items, area))
+        paint_item(painter, item, reach);
 }
 
 // A new item is the topmost: what was on top goes into the image below, and the new item

@@ -4,6 +4,7 @@
 #include <QPolygonF>
 #include <cmath>
 
+#include "canvas_view/occlusion.h"
 #include "canvas_view/qt_style.h"
 #include "canvas_view/reach.h"
 
@@ -127,9 +128,11 @@ void paint_region(QPainter& p, const canvas::Surface& surface, const QRect& pixe
     p.fillRect(pixels, background);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.translate(kPixelCentre, kPixelCentre);
-    for (const canvas::ItemId id : surface.items_in(canvas_box(pixels))) {
-        paint_item(p, *surface.item(id), reach);
-    }
+    std::vector<canvas::ItemRef> items;
+    for (const canvas::ItemId id : surface.items_in(canvas_box(pixels)))
+        items.push_back(*surface.item(id));
+    for (const canvas::ItemRef& item : unhidden(items, pixels))
+        paint_item(p, item, reach);
     p.restore();
 }
 

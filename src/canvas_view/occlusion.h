@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QRect>
+#include <vector>
+
+#include "canvas/surface.h"
+
+namespace canvas_view {
+
+// Among items listed bottom first, the ones that can still show in the region: an item is
+// left out when every pixel it could touch there is painted fully and with an opaque colour
+// by filled shapes above it. Such a pixel ends up the colour painted last whatever lay
+// below, so leaving the item out changes no pixel, and in a dense drawing it leaves out
+// most of what a repaint would otherwise draw.
+std::vector<canvas::ItemRef> unhidden(const std::vector<canvas::ItemRef>& bottom_first,
+                                      const QRect& region);
+
+// The device pixels that the item paints fully and opaquely, whatever lies below: the
+// inside of a filled rectangle or ellipse, less a pixel of antialiased rim. Empty for
+// anything else.
+QRect solid_pixels(const canvas::ItemRef& item);
+
+}  // namespace canvas_view
