@@ -314,8 +314,12 @@ void Surface::add_tag_overlapping(std::string_view tag, Point a, Point b) {
     const int t = intern_tag(tag);
     if (t < 0) return;
     const Box box = box_from_corners(a.x, a.y, b.x, b.y);
-    for (const ItemId id : items_overlapping(box))
-        tag_slot(std::uint32_t(id - first_id_), t);
+    // Tagging needs no stacking order, so the hits are tagged as the index finds them.
+    settle();
+    if (box.empty()) return;
+    index_.all(whole_pixels(box), [&](std::uint32_t slot) {
+        if (overlaps(shape_of(items_[slot]), box)) tag_slot(slot, t);
+    });
 }
 
 void Surface::add_tag(ItemId id, std::string_view tag) {

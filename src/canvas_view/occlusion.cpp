@@ -22,27 +22,26 @@ class Tiles {
 
     // Whether every tile that the rectangle meets is covered.
     bool covered(const QRect& r) const {
-        const QRect in = r & region_;
-        if (in.isEmpty()) return true;
-        const int c0 = (in.left() - region_.left()) / kTile,
-                  c1 = (in.right() - region_.left()) / kTile;
-        const int r0 = (in.top() - region_.top()) / kTile,
-                  r1 = (in.bottom() - region_.top()) / kTile;
-        for (int row = r0; row <= r1; ++row) {
-            for (int col = c0; col <= c1; ++col) {
-                if (!covered_[std::size_t(row) * std::size_t(columns_) + std::size_t(col)])
-                    return false;
-            }
-        }
-        return true;
+        return for_tiles(r, [&](std::size_t at, const QRect&) { return bool(covered_[at]); });
     }
 
     // Covers the tiles whose part in the region lies wholly inside `solid` and for which
     // `inside(tile_pixels)` holds.
     template <class Inside>
     void cover(const QRect& solid, Inside&& inside) {
-        const QRect in = solid & region_;
-        if (in.isEmpty()) return;
+        for_tiles(solid, [&](std::size_t at, const QRect& tile) {
+            if (!covered_[at] && solid.contains(tile) && inside(tile)) covered_[at] = true;
+            return true;
+        });
+    }
+
+  private:
+    // Calls visit(index, tile_pixels) for the tiles that the rectangle meets, row by row,
+    // until it returns false; says whether it never did.
+    template <class Visit>
+    bool for_tiles(const QRect& r, Visit&& visit) const {
+        const QRect in = r & region_;
+        if (in.isEmpty()) return true;
         const int c0 = (in.left() - region_.left()) / kTile,
                   c1 = (in.right() - region_.left()) / kTile;
         const int r0 = (in.top() - region_.top()) / kTile,
@@ -52,14 +51,13 @@ class Tiles {
                 const QRect tile =
                     QRect(region_.left() + col * kTile, region_.top() + row * kTile, kTile, kTile) &
                     region_;
-                if (solid.contains(tile) && inside(tile)) {
-                    covered_[std::size_t(row) * std::size_t(columns_) + std::size_t(col)] = true;
-                }
+                if (!visit(std::size_t(row) * std::size_t(columns_) + std::size_t(col), tile))
+                    return false;
             }
         }
+        return true;
     }
 
-  private:
     QRect region_;
     int columns_, rows_;
     std::vector<bool> covered_;

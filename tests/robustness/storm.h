@@ -49,7 +49,6 @@ class Driver {
     ScriptedDesktop desktop_;
     programme program_{&desktop_};
     WidgetMouse mouse_;
-    unsigned held_ = 0;
     canvas::ItemId first_seen_ = 1;  // no identifier below this may ever come back
 };
 
