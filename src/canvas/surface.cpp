@@ -353,7 +353,7 @@ void Surface::move(std::string_view tag, std::int64_t dx, std::int64_t dy) {
         const std::int64_t sx = limit_shift(pts, dx, true), sy = limit_shift(pts, dy, false);
         for (Point& p : pts)
             p = {Coord(p.x + sx), Coord(p.y + sy)};
-        if (observer_) observer_->item_changed(ref(slot), old);
+        if (observer_) observer_->item_moved(ref(slot), old, sx, sy);
     }
 }
 

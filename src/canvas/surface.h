@@ -70,6 +70,13 @@ class SurfaceObserver {
     virtual void item_created(const ItemRef& item) = 0;
     // The item's coordinates or style changed; old_paint_bounds is where it was.
     virtual void item_changed(const ItemRef& item, const Box& old_paint_bounds) = 0;
+    // The item moved by (dx, dy) and nothing else about it changed. An observer that
+    // makes nothing of the shift sees a change like any other.
+    virtual void item_moved(const ItemRef& item, const Box& old_paint_bounds, std::int64_t dx,
+                            std::int64_t dy) {
+        (void)dx, (void)dy;
+        item_changed(item, old_paint_bounds);
+    }
     // The item moved up the stacking order, from old_order, without changing its shape.
     virtual void item_raised(const ItemRef& item, std::uint64_t old_order) = 0;
     virtual void all_deleted() = 0;

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "canvas/colour.h"
 #include "canvas_view/occlusion.h"
@@ -23,6 +24,10 @@ CanvasView::CanvasView(std::string_view background, QWidget* parent)
     // Every pixel is painted by paintEvent, so Qt need not clear the widget first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     surface_.set_observer(this);
+    // A pause this long between motions is a rest: the group is drawn exactly again.
+    rest_timer_.setSingleShot(true);
+    rest_timer_.setInterval(150);
+    connect(&rest_timer_, &QTimer::timeout, this, [this] { drop_layer(); });
 }
 
 CanvasView::~CanvasView() {
@@ -118,6 +123,9 @@ namespace {
 constexpr std::size_t kMaxTop = 2048;
 // Beyond this many stale rectangles, their bounding rectangle is composed in one go.
 constexpr std::size_t kMaxStale = 32;
+// From this many items on top, a drag draws them once into a layer; fewer cost little to
+// draw at every repaint.
+constexpr std::size_t kMinLayer = 64;
 
 QPainter& canvas_painter(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing, true);
@@ -168,6 +176,7 @@ void CanvasView::prepare_below() {
     below_ = QImage(size, format);
     below_.setDevicePixelRatio(ratio);
     stale_ = {rect()};
+    layer_.clear();
 }
 
 void CanvasView::compose_below(const QRect& r) {
@@ -239,6 +248,7 @@ void CanvasView::paintEvent(QPaintEvent* event) {
     if (top_.empty()) return;
     sort_top();
     painter.setClipRegion(event->region());
+    if (paint_layer(painter)) return;
     canvas_painter(painter);
     const QRectF reach = reach_of(rect());
     std::vector<canvas::ItemRef> items;
@@ -248,10 +258,80 @@ void CanvasView::paintEvent(QPaintEvent* event) {
         paint_item(painter, item, reach);
 }
 
+// Draws the dragged top items from their layer, drawing the layer first when they have
+// just started to move. False when they are to be drawn one by one instead: they are few,
+// the display is scaled (a shift by whole logical pixels would blur), or what moved is not
+// the top of the stacking order.
+bool CanvasView::paint_layer(QPainter& painter) {
+    std::vector<canvas::ItemId> moved = std::exchange(moved_, {});
+    if (layer_.active() && (layer_.ids().size() != top_.size() || !layer_.place())) drop_layer();
+    if (!layer_.active() && !start_layer(std::move(moved), painter)) return false;
+    painter.drawImage(*layer_.place(), layer_.image());
+    rest_timer_.start();
+    return true;
+}
+
+// A drag raises its group above what was on top before, such as the shape drawn last. The
+// top items that stand still below the moving ones go into the image below, as a new item
+// would put them, and the moving ones into the layer. This paint has copied the image below
+// as it was, so the items that go into it are drawn over the copy as well.
+bool CanvasView::start_layer(std::vector<canvas::ItemId> moved, QPainter& painter) {
+    std::sort(moved.begin(), moved.end());
+    moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
+    if (moved.size() < kMinLayer || below_.devicePixelRatio() != 1) return false;
+    const auto first_moved = std::find_if(top_.begin(), top_.end(), [&](canvas::ItemId id) {
+        return std::binary_search(moved.begin(), moved.end(), id);
+    });
+    if (std::size_t(top_.end() - first_moved) != moved.size()) return false;
+    const int m = DragLayer::kMargin;
+    const QRect around = rect().adjusted(-m, -m, m, m);
+    std::vector<canvas::ItemRef> items;
+    QRect cover;
+    for (auto it = first_moved; it != top_.end(); ++it) {
+        const canvas::ItemRef item = *surface_.item(*it);
+        if (!std::binary_search(moved.begin(), moved.end(), item.id)) return false;
+        items.push_back(item);
+        cover |= device_rect(item.paint_bounds(), around);
+    }
+    if (cover.isEmpty()) return false;
+    if (first_moved != top_.begin()) {
+        QPainter p(&below_);
+        canvas_painter(p);
+        painter.save();
+        canvas_painter(painter);
+        const QRectF reach = reach_of(rect());
+        for (auto it = top_.begin(); it != first_moved; ++it) {
+            paint_item(p, *surface_.item(*it), reach);
+            paint_item(painter, *surface_.item(*it), reach);
+        }
+        painter.restore();
+        top_.erase(top_.begin(), first_moved);
+        top_from_ = items.front().order;
+    }
+    layer_.draw(items, cover, reach_of(rect()));
+    return true;
+}
+
+// The screen shows the layer where its items stood at the last paint, and each move since
+// asked for a repaint of both places; a repaint where they stand now draws them exactly.
+void CanvasView::drop_layer() {
+    if (!layer_.active()) return;
+    for (const canvas::ItemId id : layer_.ids()) {
+        if (const auto item = surface_.item(id)) damage(pixels(item->paint_bounds()));
+    }
+    layer_.clear();
+}
+
+void CanvasView::settle_drag() {
+    rest_timer_.stop();
+    drop_layer();
+}
+
 // A new item is the topmost: what was on top goes into the image below, and the new item
 // is drawn live, so that a freehand motion costs one segment into the image and one on
 // screen.
 void CanvasView::item_created(const canvas::ItemRef& item) {
+    drop_layer();
     fold_top();
     top_from_ = item.order;
     top_.push_back(item.id);
@@ -259,6 +339,7 @@ void CanvasView::item_created(const canvas::ItemRef& item) {
 }
 
 void CanvasView::item_changed(const canvas::ItemRef& item, const canvas::Box& old_bounds) {
+    if (layer_.holds(item.id)) drop_layer();
     const QRect before = pixels(old_bounds), after = pixels(item.paint_bounds());
     if (item.order < top_from_) {
         stale(before);
@@ -268,9 +349,25 @@ void CanvasView::item_changed(const canvas::ItemRef& item, const canvas::Box& ol
     damage(after);
 }
 
+// A dragged item of the layer only asks for its two places to be repainted.
+void CanvasView::item_moved(const canvas::ItemRef& item, const canvas::Box& old_bounds,
+                            std::int64_t dx, std::int64_t dy) {
+    if (item.order >= top_from_) {
+        moved_.push_back(item.id);
+        if (layer_.holds(item.id)) {
+            layer_.moved(item.id, dx, dy);
+            damage(pixels(old_bounds));
+            damage(pixels(item.paint_bounds()));
+            return;
+        }
+    }
+    item_changed(item, old_bounds);
+}
+
 // A raised item leaves the image below, which must be composed again where it was, and
 // joins the items on top; one already on top only changes its place among them.
 void CanvasView::item_raised(const canvas::ItemRef& item, std::uint64_t old_order) {
+    drop_layer();
     const QRect where = pixels(item.paint_bounds());
     if (old_order < top_from_) {
         stale(where);
@@ -289,6 +386,7 @@ void CanvasView::item_raised(const canvas::ItemRef& item, std::uint64_t old_orde
 }
 
 void CanvasView::all_deleted() {
+    layer_.clear();
     top_.clear();
     top_sorted_ = true;
     top_from_ = surface_.next_order();

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "canvas/surface.h"
 #include "canvas_view/bindings.h"
+#include "canvas_view/drag_layer.h"
 
 namespace canvas_view {
 
@@ -22,6 +24,8 @@ namespace canvas_view {
 // what lies below the top items composed in an image, and a repaint copies from it and
 // draws only the top items over it. Only when something below changes (an item that is
 // not on top moves, or is raised out of it) is a region composed again from the surface.
+// While a large group on top is dragged, it is drawn once into a layer that each repaint
+// shifts (see DragLayer), and drawn item by item again once the drag rests.
 //
 // It also delivers mouse events, in canvas coordinates, first to the handlers bound to the
 // tags of the item under the pointer, then to the bindings of the targets it was told of
@@ -47,6 +51,11 @@ class CanvasView : public QWidget, private canvas::SurfaceObserver {
     void dispatch(const PointerEvent& e);
     std::optional<canvas::ItemId> item_under_pointer() const { return current_; }
 
+    // Whether a dragged group shows through its layer, and an end to that now rather than
+    // when the drag has rested a moment.
+    bool drag_layer_shown() const { return layer_.active(); }
+    void settle_drag();
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -57,6 +66,8 @@ class CanvasView : public QWidget, private canvas::SurfaceObserver {
   private:
     void item_created(const canvas::ItemRef& item) override;
     void item_changed(const canvas::ItemRef& item, const canvas::Box& old_bounds) override;
+    void item_moved(const canvas::ItemRef& item, const canvas::Box& old_bounds, std::int64_t dx,
+                    std::int64_t dy) override;
     void item_raised(const canvas::ItemRef& item, std::uint64_t old_order) override;
     void all_deleted() override;
 
@@ -67,6 +78,9 @@ class CanvasView : public QWidget, private canvas::SurfaceObserver {
     void compose_below(const QRect& r);
     void fold_top();
     void sort_top();
+    bool paint_layer(QPainter& painter);
+    bool start_layer(std::vector<canvas::ItemId> moved, QPainter& painter);
+    void drop_layer();
 
     void deliver(QMouseEvent* event, PointerEvent::Type type);
 
@@ -87,6 +101,11 @@ class CanvasView : public QWidget, private canvas::SurfaceObserver {
     std::uint64_t top_from_ = 0;
     std::vector<canvas::ItemId> top_;
     bool top_sorted_ = true;
+    // The top items while they are dragged, and the top items that moved since the last
+    // paint.
+    DragLayer layer_;
+    std::vector<canvas::ItemId> moved_;
+    QTimer rest_timer_;
     // What has been asked of Qt to repaint since the last paint, as one rectangle.
     QRect pending_;
 

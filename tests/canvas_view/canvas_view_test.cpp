@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <random>
+#include <utility>
 
 #include "canvas_view/renderer.h"
 
@@ -23,6 +25,48 @@ const QRgb kPink = qRgb(255, 192, 203);
 
 QImage render(CanvasView& v) {
     return v.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// What the window shows once the repaints it asked for are done; a repaint can ask for
+// another, which Qt takes in a second round.
+QImage shown(CanvasView& v) {
+    QApplication::processEvents();
+    QApplication::processEvents();
+    return v.screen()->grabWindow(v.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage fresh_paint(const CanvasView& v) {
+    QImage fresh(v.size(), QImage::Format_RGB32);
+    QPainter p(&fresh);
+    paint_region(p, v.surface(), fresh.rect(), v.background());
+    return fresh;
+}
+
+// How two images of one size differ: in how many pixels, by how much in the worst colour
+// channel, and where.
+struct Difference {
+    int pixels = 0, worst = 0;
+    QRect where;
+};
+
+Difference difference(const QImage& a, const QImage& b) {
+    Difference d;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (p == q) continue;
+            ++d.pixels;
+            d.worst = std::max({d.worst, std::abs(qRed(p) - qRed(q)),
+                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+            d.where = d.where.united(QRect(x, y, 1, 1));
+        }
+    }
+    return d;
+}
+
+std::ostream& operator<<(std::ostream& out, const Difference& d) {
+    return out << d.pixels << " pixels differ, by up to " << d.worst << ", in " << d.where.x()
+               << "," << d.where.y() << " " << d.where.width() << "x" << d.where.height();
 }
 
 class CanvasViewTest : public ::testing::Test {
@@ -191,35 +235,86 @@ TEST(CanvasViewCache, ShowsWhatAFreshPaintShows) {
         }
         if (step % 2 == 0) QApplication::processEvents();
         if (step % 20 == 19) {
-            QApplication::processEvents();
-            const QImage shown = view.screen()
-                                     ->grabWindow(view.winId())
-                                     .toImage()
-                                     .convertToFormat(QImage::Format_RGB32);
-            QImage fresh(view.size(), QImage::Format_RGB32);
-            QPainter p(&fresh);
-            paint_region(p, s, fresh.rect(), view.background());
-            p.end();
-            if (shown != fresh) {
-                int diff = 0, worst = 0;
-                QRect where;
-                for (int y = 0; y < fresh.height(); ++y) {
-                    for (int x = 0; x < fresh.width(); ++x) {
-                        const QRgb a = shown.pixel(x, y), b = fresh.pixel(x, y);
-                        if (a == b) continue;
-                        ++diff;
-                        worst = std::max({worst, std::abs(qRed(a) - qRed(b)),
-                                          std::abs(qGreen(a) - qGreen(b)),
-                                          std::abs(qBlue(a) - qBlue(b))});
-                        where = where.united(QRect(x, y, 1, 1));
-                    }
-                }
-                FAIL() << "step " << step << ": " << diff << " pixels differ, by up to " << worst
-                       << ", in " << where.x() << "," << where.y() << " " << where.width() << "x"
-                       << where.height();
-            }
+            const QImage now = shown(view);
+            if (now != fresh_paint(view))
+                FAIL() << "step " << step << ": " << difference(now, fresh_paint(view));
         }
     }
+}
+
+// A large dragged group is drawn once into a layer that each repaint shifts. It rounds the
+// rims of antialiased shapes by a step or two of a colour, but leaves no trace, and once
+// the drag rests the view shows exactly what a fresh paint shows.
+TEST(CanvasViewDrag, ALargeGroupMovesThroughALayerAndRestsExact) {
+    CanvasView view("white");
+    view.setFixedSize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    canvas::Surface& s = view.surface();
+    std::mt19937 rng(11);
+    auto n = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const char* fills[] = {"", "pink", "#3060c0"};
+    auto scatter = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const canvas::Point a{n(0, 380), n(0, 280)}, b{a.x + n(-60, 60), a.y + n(-60, 60)};
+            if (i % 3 == 0) {
+                s.create_ellipse(a, b, {.fill = fills[n(0, 2)], .width = n(1, 10)});
+            } else if (i % 3 == 1) {
+                s.create_rectangle(a, b,
+                                   {.outline = "green", .fill = fills[n(0, 2)], .width = n(1, 10)});
+            } else {
+                const canvas::Point line[] = {a, {a.x + n(-9, 9), a.y + n(-9, 9)}};
+                s.create_line(line, {.outline = "blue", .width = n(1, 8)});
+            }
+        }
+    };
+    scatter(150);
+    const canvas::ItemId first = s.next_id();
+    scatter(200);
+    for (int i = 0; i < 6; ++i)
+        s.create_text({n(20, 380), n(20, 280)},
+                      {.outline = "green", .font = "Arial 16 italic", .text = "Pour dessiner"});
+    const canvas::ItemId end = s.next_id();
+    // The shape drawn last, which the group is raised above.
+    s.create_rectangle({30, 30}, {300, 200}, {.outline = "blue", .width = 5});
+    for (canvas::ItemId id = first; id < end; ++id)
+        s.add_tag(id, id % 2 ? "OME" : "half");
+    s.add_tag_overlapping("OME", {0, 0}, {20, 20});
+    s.raise("OME");
+    s.raise("half");
+    for (canvas::ItemId id = first; id < end; ++id)
+        s.add_tag(id, "OME");
+    ASSERT_EQ(shown(view), fresh_paint(view));
+
+    // Far enough to draw the layer afresh on the way, and back past where it started.
+    for (const auto& [dx, dy] :
+         {std::pair{7, -3}, {9, 4}, {40, 30}, {60, 50}, {70, 10}, {-100, -90}, {-120, -40}}) {
+        s.move("OME", dx, dy);
+        const QImage now = shown(view);
+        EXPECT_TRUE(view.drag_layer_shown());
+        const Difference d = difference(now, fresh_paint(view));
+        EXPECT_LE(d.worst, 3) << "after (" << dx << ", " << dy << "): " << d;
+    }
+    view.settle_drag();
+    EXPECT_FALSE(view.drag_layer_shown());
+    EXPECT_EQ(shown(view), fresh_paint(view));
+
+    // When items of the layer move apart, the layer is drawn afresh where they now stand.
+    s.move("OME", 5, 5);
+    shown(view);
+    ASSERT_TRUE(view.drag_layer_shown());
+    s.move("half", -8, 3);
+    const Difference apart = difference(shown(view), fresh_paint(view));
+    EXPECT_LE(apart.worst, 3) << apart;
+    EXPECT_TRUE(view.drag_layer_shown());
+
+    // A rest ends the layer by itself.
+    s.move("OME", 3, 2);
+    shown(view);
+    ASSERT_TRUE(view.drag_layer_shown());
+    QTest::qWait(400);
+    EXPECT_FALSE(view.drag_layer_shown());
+    EXPECT_EQ(shown(view), fresh_paint(view));
 }
 
 }  // namespace

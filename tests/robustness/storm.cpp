@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -193,34 +194,49 @@ std::string Driver::check(const gestures::Point& probe) {
     return err.str();
 }
 
+// A dragged group may show through its layer, whose antialiased rims differ from a fresh
+// paint by a step or two of a colour channel: then the image must be that close, and
+// exact once the drag is settled.
 std::string Driver::check_image() {
-    QApplication::processEvents();
-    QApplication::processEvents();
-    const canvas_view::CanvasView& can = *program_.can;
-    const QImage shown =
-        program_.fenetre.screen()
-            ->grabWindow(program_.fenetre.winId(), can.x(), can.y(), can.width(), can.height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    QImage fresh(can.size(), QImage::Format_RGB32);
-    QPainter painter(&fresh);
-    canvas_view::paint_region(painter, can.surface(), fresh.rect(), can.background());
-    painter.end();
-    if (shown == fresh) return {};
-    int differ = 0;
-    QRect where;
-    for (int y = 0; y < fresh.height(); ++y) {
-        for (int x = 0; x < fresh.width(); ++x) {
-            if (shown.pixel(x, y) != fresh.pixel(x, y)) {
+    canvas_view::CanvasView& can = *program_.can;
+    auto compare = [&](int tolerance) -> std::string {
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const QImage shown =
+            program_.fenetre.screen()
+                ->grabWindow(program_.fenetre.winId(), can.x(), can.y(), can.width(), can.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        QImage fresh(can.size(), QImage::Format_RGB32);
+        QPainter painter(&fresh);
+        canvas_view::paint_region(painter, can.surface(), fresh.rect(), can.background());
+        painter.end();
+        if (shown == fresh) return {};
+        int differ = 0, worst = 0;
+        QRect where;
+        for (int y = 0; y < fresh.height(); ++y) {
+            for (int x = 0; x < fresh.width(); ++x) {
+                const QRgb a = shown.pixel(x, y), b = fresh.pixel(x, y);
+                const int d =
+                    std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+                if (d <= tolerance) continue;
                 ++differ;
+                worst = std::max(worst, d);
                 where = where.united(QRect(x, y, 1, 1));
             }
         }
+        if (differ == 0) return {};
+        std::ostringstream err;
+        err << differ << " pixels differ from a fresh paint by up to " << worst << ", within "
+            << where.x() << "," << where.y() << " " << where.width() << "x" << where.height();
+        return err.str();
+    };
+    if (can.drag_layer_shown()) {
+        if (std::string broken = compare(3); !broken.empty()) return "while dragging: " + broken;
+        can.settle_drag();
     }
-    std::ostringstream err;
-    err << differ << " pixels differ from a fresh paint, within " << where.x() << "," << where.y()
-        << " " << where.width() << "x" << where.height();
-    return err.str();
+    return compare(0);
 }
 
 }  // namespace storm

@@ -1,0 +1,57 @@
+#include "canvas_view/drag_layer.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cstdlib>
+
+#include "canvas_view/occlusion.h"
+#include "canvas_view/qt_style.h"
+#include "canvas_view/renderer.h"
+
+namespace canvas_view {
+
+void DragLayer::draw(const std::vector<canvas::ItemRef>& bottom_first, const QRect& area,
+                     const QRectF& reach) {
+    image_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    image_.fill(Qt::transparent);
+    area_ = area;
+    QPainter p(&image_);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.translate(-area.left() + kPixelCentre, -area.top() + kPixelCentre);
+    ids_.clear();
+    for (const canvas::ItemRef& item : bottom_first)
+        ids_.push_back(item.id);
+    for (const canvas::ItemRef& item : unhidden(bottom_first, area))
+        paint_item(p, item, reach);
+    std::sort(ids_.begin(), ids_.end());
+    shifts_.assign(ids_.size(), {});
+}
+
+void DragLayer::clear() {
+    image_ = QImage();
+    ids_.clear();
+    shifts_.clear();
+}
+
+bool DragLayer::holds(canvas::ItemId id) const {
+    return std::binary_search(ids_.begin(), ids_.end(), id);
+}
+
+void DragLayer::moved(canvas::ItemId id, std::int64_t dx, std::int64_t dy) {
+    const auto it = std::lower_bound(ids_.begin(), ids_.end(), id);
+    if (it == ids_.end() || *it != id) return;
+    Shift& s = shifts_[std::size_t(it - ids_.begin())];
+    s.dx += dx;
+    s.dy += dy;
+}
+
+std::optional<QPoint> DragLayer::place() const {
+    if (!active() || shifts_.empty()) return std::nullopt;
+    const Shift s = shifts_.front();
+    if (std::abs(s.dx) > kMargin || std::abs(s.dy) > kMargin) return std::nullopt;
+    if (!std::all_of(shifts_.begin(), shifts_.end(), [&](const Shift& o) { return o == s; }))
+        return std::nullopt;
+    return area_.topLeft() + QPoint(int(s.dx), int(s.dy));
+}
+
+}  // namespace canvas_view
