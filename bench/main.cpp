@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
     bench::check_edge_cases();
     bench::register_scenarios(settings);
     benchmark::RunSpecifiedBenchmarks();
+    bench::release_drawing();
     benchmark::Shutdown();
 
     bench::RunInfo info;

@@ -524,6 +524,10 @@ void register_scenarios(const Settings& s) {
     }
 }
 
+void release_drawing() {
+    drop_world();
+}
+
 void check_edge_cases() {
     const EdgeCases cases = edge_cases();
     std::unique_ptr<Peer> pintavo = make_peer(PeerKind::pintavo);
