@@ -185,13 +185,15 @@ void CanvasView::compose_below(const QRect& r) {
     p.fillRect(r, background_);
     canvas_painter(p);
     const QRectF reach = reach_of(rect());
+    const std::vector<canvas::ItemId> ids = surface_.items_in(canvas_box(r));
     std::vector<canvas::ItemRef> items;
-    for (const canvas::ItemId id : surface_.items_in(canvas_box(r))) {
+    items.reserve(ids.size());
+    for (const canvas::ItemId id : ids) {
         const canvas::ItemRef item = *surface_.item(id);
         if (item.order >= top_from_) break;  // hits come bottom first
         items.push_back(item);
     }
-    for (const canvas::ItemRef& item : unhidden(items, r))
+    for (const canvas::ItemRef& item : unhidden(std::move(items), r))
         paint_item(p, item, reach);
 }
 
@@ -252,9 +254,10 @@ void CanvasView::paintEvent(QPaintEvent* event) {
     canvas_painter(painter);
     const QRectF reach = reach_of(rect());
     std::vector<canvas::ItemRef> items;
+    items.reserve(top_.size());
     for (const canvas::ItemId id : top_)
         items.push_back(*surface_.item(id));
-    for (const canvas::ItemRef& item : unhidden(items, area))
+    for (const canvas::ItemRef& item : unhidden(std::move(items), area))
         paint_item(painter, item, reach);
 }
 

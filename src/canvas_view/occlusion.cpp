@@ -96,8 +96,7 @@ QRect solid_pixels(const canvas::ItemRef& item) {
     return whole_pixels_inside(x0, y0, x1, y1);
 }
 
-std::vector<canvas::ItemRef> unhidden(const std::vector<canvas::ItemRef>& items,
-                                      const QRect& region) {
+std::vector<canvas::ItemRef> unhidden(std::vector<canvas::ItemRef> items, const QRect& region) {
     Tiles tiles(region);
     std::vector<bool> keep(items.size(), false);
     for (std::size_t i = items.size(); i-- > 0;) {
@@ -127,11 +126,12 @@ std::vector<canvas::ItemRef> unhidden(const std::vector<canvas::ItemRef>& items,
             return true;
         });
     }
-    std::vector<canvas::ItemRef> out;
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (keep[i]) out.push_back(items[i]);
+        if (keep[i]) items[kept++] = items[i];
     }
-    return out;
+    items.resize(kept);
+    return items;
 }
 
 }  // namespace canvas_view

@@ -12,7 +12,8 @@ namespace canvas_view {
 // by filled shapes above it. Such a pixel ends up the colour painted last whatever lay
 // below, so leaving the item out changes no pixel, and in a dense drawing it leaves out
 // most of what a repaint would otherwise draw.
-std::vector<canvas::ItemRef> unhidden(const std::vector<canvas::ItemRef>& bottom_first,
+// The list is filtered where it stands, as a repaint's lists are long.
+std::vector<canvas::ItemRef> unhidden(std::vector<canvas::ItemRef> bottom_first,
                                       const QRect& region);
 
 // The device pixels that the item paints fully and opaquely, whatever lies below: the

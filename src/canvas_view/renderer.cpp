@@ -128,10 +128,12 @@ void paint_region(QPainter& p, const canvas::Surface& surface, const QRect& pixe
     p.fillRect(pixels, background);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.translate(kPixelCentre, kPixelCentre);
+    const std::vector<canvas::ItemId> ids = surface.items_in(canvas_box(pixels));
     std::vector<canvas::ItemRef> items;
-    for (const canvas::ItemId id : surface.items_in(canvas_box(pixels)))
+    items.reserve(ids.size());
+    for (const canvas::ItemId id : ids)
         items.push_back(*surface.item(id));
-    for (const canvas::ItemRef& item : unhidden(items, pixels))
+    for (const canvas::ItemRef& item : unhidden(std::move(items), pixels))
         paint_item(p, item, reach);
     p.restore();
 }
