@@ -8,16 +8,16 @@
 #include <map>
 #include <string>
 
-#include "canvas/font_spec.h"
+#include "canvas/font.h"
 
 namespace canvas_view {
 
-const QFont& qt_font(std::string_view spec) {
+const QFont& qt_font(std::string_view text) {
     // Texts share a handful of fonts, and building a QFont for every paint would cost more
     // than drawing the glyphs.
     static std::map<std::string, QFont, std::less<>> cache;
-    if (auto it = cache.find(spec); it != cache.end()) return it->second;
-    const canvas::FontSpec f = canvas::parse_font(spec);
+    if (auto it = cache.find(text); it != cache.end()) return it->second;
+    const canvas::Font f = canvas::parse_font(text);
     QFont font;
     if (!f.family.empty()) font.setFamily(QString::fromStdString(f.family));
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -31,7 +31,7 @@ const QFont& qt_font(std::string_view spec) {
     font.setItalic(f.italic);
     font.setUnderline(f.underline);
     font.setStrikeOut(f.overstrike);
-    return cache.emplace(std::string(spec), font).first->second;
+    return cache.emplace(std::string(text), font).first->second;
 }
 
 canvas::TextExtents measure_text(std::string_view text, std::string_view font) {

@@ -19,7 +19,7 @@ inline QColor to_qcolor(canvas::Colour c) {
 
 // The font for a font text, sized in pixels from its points at the screen's logical
 // resolution, so that it measures and draws alike on the screen and in any image.
-const QFont& qt_font(std::string_view spec);
+const QFont& qt_font(std::string_view text);
 
 // The measure the surface uses for texts, in the same fonts the view draws with.
 canvas::TextExtents measure_text(std::string_view text, std::string_view font);

@@ -1,4 +1,4 @@
-#include "canvas/font_spec.h"
+#include "canvas/font.h"
 
 #include <charconv>
 #include <vector>
@@ -28,28 +28,28 @@ std::vector<std::string> words(std::string_view text) {
 
 }  // namespace
 
-FontSpec parse_font(std::string_view text) {
-    FontSpec spec;
+Font parse_font(std::string_view text) {
+    Font font;
     const std::vector<std::string> w = words(text);
     std::size_t i = 0;
     for (; i < w.size(); ++i) {
         int size = 0;
         const auto [end, err] = std::from_chars(w[i].data(), w[i].data() + w[i].size(), size);
         if (err == std::errc() && end == w[i].data() + w[i].size() && i > 0) {
-            spec.points = size;
+            font.points = size;
             ++i;
             break;
         }
-        if (!spec.family.empty()) spec.family += ' ';
-        spec.family += w[i];
+        if (!font.family.empty()) font.family += ' ';
+        font.family += w[i];
     }
     for (; i < w.size(); ++i) {
-        if (w[i] == "bold") spec.bold = true;
-        if (w[i] == "italic") spec.italic = true;
-        if (w[i] == "underline") spec.underline = true;
-        if (w[i] == "overstrike") spec.overstrike = true;
+        if (w[i] == "bold") font.bold = true;
+        if (w[i] == "italic") font.italic = true;
+        if (w[i] == "underline") font.underline = true;
+        if (w[i] == "overstrike") font.overstrike = true;
     }
-    return spec;
+    return font;
 }
 
 }  // namespace canvas
