@@ -450,12 +450,7 @@ std::vector<ItemId> Surface::stacking_order() const {
     for (std::uint32_t slot = 0; slot < items_.size(); ++slot) {
         all.push_back({items_[slot].order, first_id_ + slot});
     }
-    std::sort(all.begin(), all.end());
-    std::vector<ItemId> ids;
-    ids.reserve(all.size());
-    for (const auto& a : all)
-        ids.push_back(a.second);
-    return ids;
+    return by_order(all);
 }
 
 }  // namespace canvas

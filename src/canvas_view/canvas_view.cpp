@@ -185,14 +185,11 @@ void CanvasView::compose_below(const QRect& r) {
     p.fillRect(r, background_);
     canvas_painter(p);
     const QRectF reach = reach_of(rect());
-    const std::vector<canvas::ItemId> ids = surface_.items_in(canvas_box(r));
-    std::vector<canvas::ItemRef> items;
-    items.reserve(ids.size());
-    for (const canvas::ItemId id : ids) {
-        const canvas::ItemRef item = *surface_.item(id);
-        if (item.order >= top_from_) break;  // hits come bottom first
-        items.push_back(item);
-    }
+    std::vector<canvas::ItemRef> items = item_refs(surface_, surface_.items_in(canvas_box(r)));
+    // Hits come bottom first; the top items are drawn over the image, not into it.
+    items.erase(std::find_if(items.begin(), items.end(),
+                             [&](const canvas::ItemRef& i) { return i.order >= top_from_; }),
+                items.end());
     for (const canvas::ItemRef& item : unhidden(std::move(items), r))
         paint_item(p, item, reach);
 }
@@ -253,11 +250,7 @@ void CanvasView::paintEvent(QPaintEvent* event) {
     if (paint_layer(painter)) return;
     canvas_painter(painter);
     const QRectF reach = reach_of(rect());
-    std::vector<canvas::ItemRef> items;
-    items.reserve(top_.size());
-    for (const canvas::ItemId id : top_)
-        items.push_back(*surface_.item(id));
-    for (const canvas::ItemRef& item : unhidden(std::move(items), area))
+    for (const canvas::ItemRef& item : unhidden(item_refs(surface_, top_), area))
         paint_item(painter, item, reach);
 }
 
@@ -266,9 +259,10 @@ void CanvasView::paintEvent(QPaintEvent* event) {
 // the display is scaled (a shift by whole logical pixels would blur), or what moved is not
 // the top of the stacking order.
 bool CanvasView::paint_layer(QPainter& painter) {
-    std::vector<canvas::ItemId> moved = std::exchange(moved_, {});
     if (layer_.active() && (layer_.ids().size() != top_.size() || !layer_.place())) drop_layer();
-    if (!layer_.active() && !start_layer(std::move(moved), painter)) return false;
+    const bool shown = layer_.active() || start_layer(painter);
+    moved_.clear();
+    if (!shown) return false;
     painter.drawImage(*layer_.place(), layer_.image());
     rest_timer_.start();
     return true;
@@ -278,7 +272,8 @@ bool CanvasView::paint_layer(QPainter& painter) {
 // top items that stand still below the moving ones go into the image below, as a new item
 // would put them, and the moving ones into the layer. This paint has copied the image below
 // as it was, so the items that go into it are drawn over the copy as well.
-bool CanvasView::start_layer(std::vector<canvas::ItemId> moved, QPainter& painter) {
+bool CanvasView::start_layer(QPainter& painter) {
+    std::vector<canvas::ItemId>& moved = moved_;
     std::sort(moved.begin(), moved.end());
     moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
     if (moved.size() < kMinLayer || below_.devicePixelRatio() != 1) return false;
@@ -357,6 +352,12 @@ void CanvasView::item_moved(const canvas::ItemRef& item, const canvas::Box& old_
                             std::int64_t dx, std::int64_t dy) {
     if (item.order >= top_from_) {
         moved_.push_back(item.id);
+        // Without a paint in between, as while the window is hidden, the list would grow
+        // with every motion.
+        if (moved_.size() > 2 * top_.size() + kMinLayer) {
+            std::sort(moved_.begin(), moved_.end());
+            moved_.erase(std::unique(moved_.begin(), moved_.end()), moved_.end());
+        }
         if (layer_.holds(item.id)) {
             layer_.moved(item.id, dx, dy);
             damage(pixels(old_bounds));

@@ -79,7 +79,7 @@ class CanvasView : public QWidget, private canvas::SurfaceObserver {
     void fold_top();
     void sort_top();
     bool paint_layer(QPainter& painter);
-    bool start_layer(std::vector<canvas::ItemId> moved, QPainter& painter);
+    bool start_layer(QPainter& painter);
     void drop_layer();
 
     void deliver(QMouseEvent* event, PointerEvent::Type type);

@@ -120,6 +120,15 @@ void paint_item(QPainter& p, const canvas::ItemRef& item, const QRectF& reach) {
     }
 }
 
+std::vector<canvas::ItemRef> item_refs(const canvas::Surface& surface,
+                                       std::span<const canvas::ItemId> ids) {
+    std::vector<canvas::ItemRef> items;
+    items.reserve(ids.size());
+    for (const canvas::ItemId id : ids)
+        items.push_back(*surface.item(id));
+    return items;
+}
+
 void paint_region(QPainter& p, const canvas::Surface& surface, const QRect& pixels,
                   const QColor& background, const QRect& canvas) {
     const QRectF reach = reach_of(canvas.isNull() ? pixels : canvas);
@@ -128,12 +137,9 @@ void paint_region(QPainter& p, const canvas::Surface& surface, const QRect& pixe
     p.fillRect(pixels, background);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.translate(kPixelCentre, kPixelCentre);
-    const std::vector<canvas::ItemId> ids = surface.items_in(canvas_box(pixels));
-    std::vector<canvas::ItemRef> items;
-    items.reserve(ids.size());
-    for (const canvas::ItemId id : ids)
-        items.push_back(*surface.item(id));
-    for (const canvas::ItemRef& item : unhidden(std::move(items), pixels))
+    const std::vector<canvas::ItemRef> items =
+        unhidden(item_refs(surface, surface.items_in(canvas_box(pixels))), pixels);
+    for (const canvas::ItemRef& item : items)
         paint_item(p, item, reach);
     p.restore();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QPainter>
+#include <span>
+#include <vector>
 
 #include "canvas/surface.h"
 
@@ -10,6 +12,10 @@ namespace canvas_view {
 // coordinates to pixel centres (see kPixelCentre) and with antialiasing on. `reach` is
 // reach_of(the canvas's pixels); what lies beyond it is not drawn.
 void paint_item(QPainter& painter, const canvas::ItemRef& item, const QRectF& reach);
+
+// The items with these identifiers, in the same order; each must exist.
+std::vector<canvas::ItemRef> item_refs(const canvas::Surface& surface,
+                                       std::span<const canvas::ItemId> ids);
 
 // Paints the items of the surface that reach into the device rectangle, bottom first,
 // over the background. The painter draws in device pixels and is left as it was. The
