@@ -77,7 +77,8 @@ Box ItemRef::paint_bounds() const {
 }
 
 Surface::Surface(TextMeasure measure, std::size_t index_block)
-    : measure_(measure ? std::move(measure) : TextMeasure(rough_measure)), index_(index_block) {}
+    : measure_(measure ? std::move(measure) : TextMeasure(rough_measure)),
+      index_(SlotBox{this}, index_block) {}
 
 Point Surface::clamp_point(std::int64_t x, std::int64_t y) {
     return {Coord(clamp_coord(x)), Coord(clamp_coord(y))};
@@ -93,17 +94,20 @@ const Surface::Item* Surface::find(ItemId id) const {
 }
 
 std::span<Point> Surface::points_of(Item& item) {
-    if (item.extra != Item::kNoExtra && !extras_[item.extra].points.empty()) {
-        return extras_[item.extra].points;
-    }
+    if (item.points_apart) return extras_[item.extra()].points;
     return {item.p, item.kind == Kind::text ? 1u : 2u};
 }
 
 std::span<const Point> Surface::points_of(const Item& item) const {
-    if (item.extra != Item::kNoExtra && !extras_[item.extra].points.empty()) {
-        return extras_[item.extra].points;
-    }
+    if (item.points_apart) return extras_[item.extra()].points;
     return {item.p, item.kind == Kind::text ? 1u : 2u};
+}
+
+std::uint32_t Surface::new_extra(Item& item) {
+    const std::uint32_t e = std::uint32_t(extras_.size());
+    extras_.emplace_back();
+    item.p[1].x = Coord(e);
+    return e;
 }
 
 ItemRef Surface::ref(std::uint32_t slot) const {
@@ -116,8 +120,8 @@ ItemRef Surface::ref(std::uint32_t slot) const {
     r.fill = item.fill;
     r.width = item.width;
     r.order = item.order;
-    if (item.extra != Item::kNoExtra) {
-        const Extra& e = extras_[item.extra];
+    if (item.kind == Kind::text) {
+        const Extra& e = extras_[item.extra()];
         r.font = e.font;
         r.text = e.text;
         r.extents = e.extents;
@@ -132,33 +136,49 @@ Shape Surface::shape_of(const Item& item) const {
     s.width = item.width;
     s.filled = item.fill != kNoColour;
     if (item.kind == Kind::text) {
-        const TextExtents& e = extras_[item.extra].extents;
+        const TextExtents& e = extras_[item.extra()].extents;
         s.text_width = e.width;
         s.text_height = e.height;
     }
     return s;
 }
 
+IBox Surface::SlotBox::operator()(std::uint32_t slot) const {
+    return surface->index_box(slot);
+}
+
+// The index asks for an item's box at every entry it looks at, so the box must be quick
+// to work out; it need not be tight, because every query tests its candidates exactly. A
+// rectangle, an ellipse or a line paints no further than half its width beyond its points.
 IBox Surface::index_box(std::uint32_t slot) const {
-    return whole_pixels(ref(slot).paint_bounds());
+    const Item& item = items_[slot];
+    if (item.kind == Kind::text) return whole_pixels(ref(slot).paint_bounds());
+    const std::span<const Point> pts = points_of(item);
+    IBox b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+    for (const Point& p : pts.subspan(1)) {
+        b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x),
+             std::max(b.y1, p.y)};
+    }
+    const std::int32_t reach = (std::int32_t(item.width) + 1) / 2;
+    return {b.x0 - reach, b.y0 - reach, b.x1 + reach, b.y1 + reach};
 }
 
 void Surface::unindex(std::uint32_t slot) {
     Item& item = items_[slot];
     if (item.index_state == Item::kFloating) return;
-    if (item.index_state == Item::kIndexed) index_.remove(slot, item.order, index_box(slot));
+    if (item.index_state == Item::kIndexed) index_.remove(slot, item.order);
     item.index_state = Item::kFloating;
     floating_.push_back(slot);
 }
 
 // Changing the index is no change a caller can see, so const queries may do it.
 void Surface::settle() const {
-    auto& items = const_cast<std::deque<Item>&>(items_);
+    auto& items = const_cast<Items&>(items_);
     for (const std::uint32_t slot : floating_) {
         Item& item = items[slot];
-        const Box b = ref(slot).paint_bounds();
-        item.index_state = b.empty() ? Item::kUnindexed : Item::kIndexed;
-        if (!b.empty()) index_.insert(slot, item.order, whole_pixels(b));
+        const bool draws = !ref(slot).paint_bounds().empty();
+        item.index_state = draws ? Item::kIndexed : Item::kUnindexed;
+        if (draws) index_.insert(slot, item.order);
     }
     floating_.clear();
 }
@@ -177,7 +197,7 @@ void Surface::apply(Item& item, const Options& o) {
     }
     if (o.width) item.width = std::uint16_t(std::clamp(*o.width, 0, kMaxWidth));
     if (item.kind == Kind::text && (o.font || o.text)) {
-        Extra& e = extras_[item.extra];
+        Extra& e = extras_[item.extra()];
         if (o.font) e.font = *o.font;
         if (o.text) e.text = *o.text;
         measure_text(item);
@@ -185,17 +205,16 @@ void Surface::apply(Item& item, const Options& o) {
 }
 
 void Surface::measure_text(Item& item) {
-    Extra& e = extras_[item.extra];
+    Extra& e = extras_[item.extra()];
     e.extents = measure_(e.text, e.font);
 }
 
 ItemId Surface::add(Item item, std::span<const Point> points, const Options& options) {
     if (item.kind == Kind::line && points.size() > 2) {
-        item.extra = std::uint32_t(extras_.size());
-        extras_.push_back({{points.begin(), points.end()}, {}, {}, {}});
+        extras_[new_extra(item)].points.resize(points.size());
+        item.points_apart = 1;
     } else if (item.kind == Kind::text) {
-        item.extra = std::uint32_t(extras_.size());
-        extras_.emplace_back();
+        new_extra(item);
     }
     std::span<Point> own = points_of(item);
     for (std::size_t i = 0; i < own.size(); ++i)
@@ -211,8 +230,8 @@ ItemId Surface::add(Item item, std::span<const Point> points, const Options& opt
     items_.push_back(item);
     const std::uint32_t slot = std::uint32_t(items_.size() - 1);
     // Items that draw nothing are never found in a region, so the index needs no entry.
-    if (const Box b = ref(slot).paint_bounds(); !b.empty()) {
-        index_.insert(slot, item.order, whole_pixels(b));
+    if (!ref(slot).paint_bounds().empty()) {
+        index_.insert(slot, item.order);
         items_[slot].index_state = Item::kIndexed;
     }
     const ItemId id = first_id_ + slot;
@@ -256,16 +275,12 @@ void Surface::set_coords(ItemId id, std::span<const Point> points) {
     if (item->kind == Kind::line ? points.size() < 2 : points.size() != want) return;
     const Box old = ref(slot).paint_bounds();
     unindex(slot);
-    if (item->kind == Kind::line) {
-        if (points.size() > 2 || item->extra != Item::kNoExtra) {
-            if (item->extra == Item::kNoExtra) {
-                item->extra = std::uint32_t(extras_.size());
-                extras_.emplace_back();
-            }
-            Extra& e = extras_[item->extra];
-            e.points.clear();
-            if (points.size() > 2) e.points.assign(points.begin(), points.end());
+    if (item->kind == Kind::line && (points.size() > 2 || item->points_apart)) {
+        if (!item->points_apart) {
+            new_extra(*item);
+            item->points_apart = 1;
         }
+        extras_[item->extra()].points.resize(points.size());
     }
     std::span<Point> own = points_of(*item);
     for (std::size_t i = 0; i < own.size(); ++i)

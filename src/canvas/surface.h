@@ -1,5 +1,7 @@
 #pragma once
 
+#include <boost/container/deque.hpp>
+#include <boost/container/options.hpp>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -83,13 +85,15 @@ class SurfaceObserver {
 };
 
 // Costs, with n items on the surface and k items concerned: creating an item is O(log b)
-// for an index block of b items; set_coords and restyle are O(log b) for the first change
-// of an item after a query and O(1) after that (the index takes the item back at the next
-// query); tagging one item is O(1); raising a tag sorts its items, O(k log k), and takes
-// them out of their blocks, O(k log b); moving and untagging touch only the tagged items,
-// O(k); the item at a point searches the index's blocks from the top and stops at the
-// first that holds a hit, typically one or two; region queries ask each of the n / b
-// blocks and sort their hits; deleting every item frees them, O(n).
+// for an index block of b items, and every b-th creation seals a block, which may merge
+// two sealed blocks of up to 8 b items each; set_coords and restyle are O(log b) for the
+// first change of an item after a query and O(1) after that (the index takes the item
+// back at the next query); tagging one item is O(1); raising a tag sorts its items,
+// O(k log k), and takes them out of their blocks; moving and untagging touch only the
+// tagged items, O(k); the item at a point searches the index's blocks from the top and
+// stops at the first that holds a hit, typically one or two; region queries ask each
+// block, a few small ones near the top and one per 16 b items below, and sort their hits;
+// deleting every item frees them, O(n).
 class Surface {
   public:
     // The index block size trades the speed of region queries against that of the search
@@ -155,6 +159,11 @@ class Surface {
         std::string name;
         std::vector<std::uint32_t> members;  // slots of the items that carry it
     };
+    // Gives the index an item's box by its slot.
+    struct SlotBox {
+        const Surface* surface;
+        IBox operator()(std::uint32_t slot) const;
+    };
 
     ItemId add(Item item, std::span<const Point> points, const Options& options);
     // Takes an item out of the index before its place or stacking changes.
@@ -168,6 +177,7 @@ class Surface {
     ItemRef ref(std::uint32_t slot) const;
     void apply(Item& item, const Options& options);
     void measure_text(Item& item);
+    std::uint32_t new_extra(Item& item);
     std::span<Point> points_of(Item& item);
     std::span<const Point> points_of(const Item& item) const;
     int tag_index(std::string_view tag) const;
@@ -175,20 +185,24 @@ class Surface {
     void tag_slot(std::uint32_t slot, int tag);
 
     // Stored per item, kept small because a freehand drawing holds one item per mouse
-    // motion. Lines of more than two points and texts keep the rest in an Extra.
+    // motion. Lines of more than two points and texts keep the rest in an Extra. A text
+    // uses one point and a line whose points lie in its Extra uses none, so the number of
+    // the Extra takes the place of the second point.
     struct Item {
         Point p[2];
         std::uint64_t order = 0;
         Colour outline = kBlack;
         Colour fill = kNoColour;
         std::uint32_t tags = 0;  // one bit per interned tag name
-        std::uint32_t extra = kNoExtra;
         std::uint16_t width = 1;
         Kind kind = Kind::rectangle;
-        std::uint8_t index_state = kUnindexed;
-        static constexpr std::uint32_t kNoExtra = 0xffffffff;
         // Whether the index holds the item, or it waits in `floating_` to be put back.
+        std::uint8_t index_state : 2 = kUnindexed;
+        // A line whose points lie in its Extra, which it then keeps.
+        std::uint8_t points_apart : 1 = 0;
         static constexpr std::uint8_t kUnindexed = 0, kIndexed = 1, kFloating = 2;
+
+        std::uint32_t extra() const { return std::uint32_t(p[1].x); }
     };
     struct Extra {
         std::vector<Point> points;
@@ -196,16 +210,20 @@ class Surface {
         std::string text;
         TextExtents extents;
     };
+    // Large blocks, because the standard deque's blocks of 512 bytes fit ten items and
+    // leave a tenth of each block unused.
+    using Items = boost::container::deque<
+        Item, void, boost::container::deque_options_t<boost::container::block_bytes<1u << 16>>>;
 
     TextMeasure measure_;
     SurfaceObserver* observer_ = nullptr;
-    std::deque<Item> items_;  // slot i holds identifier first_id_ + i
+    Items items_;  // slot i holds identifier first_id_ + i
     std::deque<Extra> extras_;
     ItemId first_id_ = 1;
     std::uint64_t next_order_ = 1;
     std::vector<Tag> tags_;  // at most 32 names, one bit each in Item::tags
     // The index is a cache of where the items are: queries bring it up to date first.
-    mutable SpatialIndex index_;
+    mutable SpatialIndex<SlotBox> index_;
     mutable std::vector<std::uint32_t> floating_;
 };
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 #include <string>
 
 #include "canvas/surface.h"
@@ -73,20 +75,50 @@ TEST_P(IndexAgreesWithScan, AfterRandomEdits) {
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, IndexAgreesWithScan, ::testing::Values(16, 64, 4096));
 
+// A box source over a list, as the surface's items are to the index.
+struct ListedBoxes {
+    const std::vector<IBox>* boxes;
+    IBox operator()(std::uint32_t slot) const { return (*boxes)[slot]; }
+};
+
 // Raised items leave their blocks; blocks left nearly empty join a neighbour, so the
 // number of blocks follows the number of items.
 TEST(SpatialIndex, SparseBlocksJoinTheirNeighbours) {
-    SpatialIndex index(16);
+    std::vector<IBox> boxes;
+    for (int i = 0; i < 160; ++i)
+        boxes.push_back({i, 0, i + 1, 1});
+    SpatialIndex index(ListedBoxes{&boxes}, 16, 0);
     for (std::uint32_t i = 0; i < 160; ++i)
-        index.insert(i, i + 1, {int(i), 0, int(i) + 1, 1});
+        index.insert(i, i + 1);
     EXPECT_EQ(index.blocks(), 10u);
     for (std::uint32_t i = 0; i < 150; ++i)
-        index.remove(i, i + 1, {int(i), 0, int(i) + 1, 1});
+        index.remove(i, i + 1);
     EXPECT_EQ(index.size(), 10u);
     EXPECT_LE(index.blocks(), 2u);
     int found = 0;
     index.all({0, 0, 1000, 1}, [&](std::uint32_t) { ++found; });
     EXPECT_EQ(found, 10);
+}
+
+// Sealed blocks merge in pairs as in a binary count, so a long drawing lies in few
+// blocks, the largest of them 16 sealed blocks' worth; only the top ones stay small.
+TEST(SpatialIndex, SealedBlocksMergeIntoFewLargeOnes) {
+    std::vector<IBox> boxes;
+    for (int i = 0; i < 16 * 40; ++i)
+        boxes.push_back({i % 50, i / 50, i % 50 + 2, i / 50 + 2});
+    SpatialIndex index(ListedBoxes{&boxes}, 16, 4);
+    for (std::uint32_t i = 0; i < boxes.size(); ++i)
+        index.insert(i, i + 1);
+    // 40 sealed blocks' worth: two merged blocks of 16, then blocks of 4 and 2 and 1 and
+    // the top one, give or take a merge still waiting.
+    EXPECT_LE(index.blocks(), 8u);
+    EXPECT_EQ(index.size(), boxes.size());
+    std::vector<std::uint32_t> found;
+    index.all({0, 0, 100, 100}, [&](std::uint32_t slot) { found.push_back(slot); });
+    std::sort(found.begin(), found.end());
+    ASSERT_EQ(found.size(), boxes.size());
+    for (std::uint32_t i = 0; i < found.size(); ++i)
+        ASSERT_EQ(found[i], i);
 }
 
 }  // namespace
