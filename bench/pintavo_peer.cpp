@@ -93,8 +93,7 @@ void PintavoPeer::delete_all() {
 }
 
 bool PintavoPeer::render(QImage& image) {
-    QPainter painter(&image);
-    canvas_view::paint_region(painter, view_.surface(), image.rect(), view_.background());
+    canvas_view::paint_region(image, view_.surface(), image.rect(), view_.background());
     return true;
 }
 

@@ -156,8 +156,7 @@ IBox Surface::index_box(std::uint32_t slot) const {
     const std::span<const Point> pts = points_of(item);
     IBox b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
     for (const Point& p : pts.subspan(1)) {
-        b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x),
-             std::max(b.y1, p.y)};
+        b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
     }
     const std::int32_t reach = (std::int32_t(item.width) + 1) / 2;
     return {b.x0 - reach, b.y0 - reach, b.x1 + reach, b.y1 + reach};

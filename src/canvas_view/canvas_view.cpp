@@ -180,18 +180,12 @@ void CanvasView::prepare_below() {
 }
 
 void CanvasView::compose_below(const QRect& r) {
-    QPainter p(&below_);
-    p.setClipRect(r);
-    p.fillRect(r, background_);
-    canvas_painter(p);
-    const QRectF reach = reach_of(rect());
-    std::vector<canvas::ItemRef> items = item_refs(surface_, surface_.items_in(canvas_box(r)));
+    const std::vector<canvas::ItemId> ids = surface_.items_in(canvas_box(r));
     // Hits come bottom first; the top items are drawn over the image, not into it.
-    items.erase(std::find_if(items.begin(), items.end(),
-                             [&](const canvas::ItemRef& i) { return i.order >= top_from_; }),
-                items.end());
-    for (const canvas::ItemRef& item : unhidden(std::move(items), r))
-        paint_item(p, item, reach);
+    const auto top = std::partition_point(ids.begin(), ids.end(), [&](canvas::ItemId id) {
+        return surface_.item(id)->order < top_from_;
+    });
+    compose(below_, surface_, {ids.begin(), top}, r, background_, reach_of(rect()));
 }
 
 void CanvasView::sort_top() {
@@ -320,8 +314,10 @@ void CanvasView::drop_layer() {
     layer_.clear();
 }
 
+// Moves not yet painted would start a layer at the next paint; after this, they do not.
 void CanvasView::settle_drag() {
     rest_timer_.stop();
+    moved_.clear();
     drop_layer();
 }
 

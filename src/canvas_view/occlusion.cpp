@@ -96,14 +96,16 @@ QRect solid_pixels(const canvas::ItemRef& item) {
     return whole_pixels_inside(x0, y0, x1, y1);
 }
 
-std::vector<canvas::ItemRef> unhidden(std::vector<canvas::ItemRef> items, const QRect& region) {
+std::vector<std::size_t> unhidden_positions(
+    std::size_t n, const std::function<canvas::ItemRef(std::size_t)>& item_at,
+    const QRect& region) {
     Tiles tiles(region);
-    std::vector<bool> keep(items.size(), false);
-    for (std::size_t i = items.size(); i-- > 0;) {
-        const canvas::ItemRef& item = items[i];
+    std::vector<std::size_t> kept;
+    for (std::size_t i = n; i-- > 0;) {
+        const canvas::ItemRef item = item_at(i);
         const QRect touched = device_rect(item.paint_bounds(), region);
         if (touched.isEmpty() || tiles.covered(touched)) continue;
-        keep[i] = true;
+        kept.push_back(i);
         const QRect solid = solid_pixels(item);
         if (solid.isEmpty()) continue;
         if (item.kind == canvas::Kind::rectangle) {
@@ -126,11 +128,16 @@ std::vector<canvas::ItemRef> unhidden(std::vector<canvas::ItemRef> items, const 
             return true;
         });
     }
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (keep[i]) items[kept++] = items[i];
-    }
-    items.resize(kept);
+    std::reverse(kept.begin(), kept.end());
+    return kept;
+}
+
+std::vector<canvas::ItemRef> unhidden(std::vector<canvas::ItemRef> items, const QRect& region) {
+    const std::vector<std::size_t> kept = unhidden_positions(
+        items.size(), [&](std::size_t i) { return items[i]; }, region);
+    for (std::size_t k = 0; k < kept.size(); ++k)
+        items[k] = items[kept[k]];
+    items.resize(kept.size());
     return items;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <functional>
 #include <vector>
 
 #include "canvas/surface.h"
@@ -15,6 +16,11 @@ namespace canvas_view {
 // The list is filtered where it stands, as a repaint's lists are long.
 std::vector<canvas::ItemRef> unhidden(std::vector<canvas::ItemRef> bottom_first,
                                       const QRect& region);
+// The same for a list of n items too long to hold as item views at once: item(i) gives
+// the i-th, bottom first. Gives the positions of the items that can still show, in order.
+std::vector<std::size_t> unhidden_positions(std::size_t n,
+                                            const std::function<canvas::ItemRef(std::size_t)>& item,
+                                            const QRect& region);
 
 // The device pixels that the item paints fully and opaquely, whatever lies below: the
 // inside of a filled rectangle or ellipse, less a pixel of antialiased rim. Empty for

@@ -2,7 +2,9 @@
 
 #include <QPainterPath>
 #include <QPolygonF>
+#include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "canvas_view/occlusion.h"
 #include "canvas_view/qt_style.h"
@@ -98,6 +100,25 @@ void paint_text(QPainter& p, const canvas::ItemRef& item) {
                QString::fromUtf8(item.text.data(), qsizetype(item.text.size())));
 }
 
+// Below this many items one thread paints a region: starting threads would cost more
+// than they save.
+constexpr std::size_t kMinForBands = 2048;
+
+// Items are looked up one at a time rather than held as a list of views, which for a
+// whole drawing would be megabytes to fill at every repaint.
+void fill_and_paint(QImage& image, const canvas::Surface& surface,
+                    std::span<const canvas::ItemId> bottom_first, const QRect& pixels,
+                    const QColor& background, const QRectF& reach) {
+    QPainter p(&image);
+    p.setClipRect(pixels);
+    p.fillRect(pixels, background);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.translate(kPixelCentre, kPixelCentre);
+    auto item = [&](std::size_t i) { return *surface.item(bottom_first[i]); };
+    for (const std::size_t i : unhidden_positions(bottom_first.size(), item, pixels))
+        paint_item(p, item(i), reach);
+}
+
 }  // namespace
 
 void paint_item(QPainter& p, const canvas::ItemRef& item, const QRectF& reach) {
@@ -127,6 +148,38 @@ std::vector<canvas::ItemRef> item_refs(const canvas::Surface& surface,
     for (const canvas::ItemId id : ids)
         items.push_back(*surface.item(id));
     return items;
+}
+
+void compose(QImage& image, const canvas::Surface& surface,
+             std::span<const canvas::ItemId> bottom_first, const QRect& pixels,
+             const QColor& background, const QRectF& reach) {
+    const int threads = int(std::min(std::thread::hardware_concurrency(), 8u));
+    // Bands are cut along device rows, so they need device pixels one to one.
+    if (threads < 2 || bottom_first.size() < kMinForBands || image.devicePixelRatio() != 1 ||
+        pixels.height() < 2 * threads) {
+        fill_and_paint(image, surface, bottom_first, pixels, background, reach);
+        return;
+    }
+    // Each band is painted through an image of its own over the same pixels, so that each
+    // thread has its own painter; the bands' clips keep the threads' writes apart.
+    uchar* const bits = image.bits();
+    auto paint_band = [&](int i) {
+        const int y0 = pixels.top() + pixels.height() * i / threads;
+        const int y1 = pixels.top() + pixels.height() * (i + 1) / threads;
+        QImage rows(bits, image.width(), image.height(), image.bytesPerLine(), image.format());
+        fill_and_paint(rows, surface, bottom_first,
+                       QRect(pixels.left(), y0, pixels.width(), y1 - y0), background, reach);
+    };
+    std::vector<std::jthread> helpers;
+    for (int i = 1; i < threads; ++i)
+        helpers.emplace_back(paint_band, i);
+    paint_band(0);
+}
+
+void paint_region(QImage& image, const canvas::Surface& surface, const QRect& pixels,
+                  const QColor& background) {
+    compose(image, surface, surface.items_in(canvas_box(pixels)), pixels, background,
+            reach_of(image.rect()));
 }
 
 void paint_region(QPainter& p, const canvas::Surface& surface, const QRect& pixels,

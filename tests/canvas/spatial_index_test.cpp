@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <random>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "canvas/surface.h"
 #include "support/brute_force.h"

@@ -242,6 +242,37 @@ TEST(CanvasViewCache, ShowsWhatAFreshPaintShows) {
     }
 }
 
+// A drawing of thousands of items is composed by threads in bands, and raising a group
+// over much of it composes large parts again; the view still shows what one painter paints.
+TEST(CanvasViewCache, ALargeDrawingShowsWhatAFreshPaintShows) {
+    CanvasView view("white");
+    view.setFixedSize(400, 300);
+    canvas::Surface& s = view.surface();
+    std::mt19937 rng(8);
+    auto n = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const char* fills[] = {"", "pink", "#3060c0"};
+    for (int i = 0; i < 5000; ++i) {
+        const canvas::Point a{n(-20, 420), n(-20, 320)};
+        if (i % 10) {
+            const canvas::Point line[] = {a, {a.x + n(-6, 6), a.y + n(-6, 6)}};
+            s.create_line(line, {.outline = "blue", .width = 3});
+        } else {
+            s.create_ellipse(a, {a.x + n(-80, 80), a.y + n(-80, 80)},
+                             {.outline = "green", .fill = fills[n(0, 2)], .width = n(0, 6)});
+        }
+    }
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_EQ(shown(view), fresh_paint(view));
+    s.add_tag_overlapping("OME", {40, 40}, {360, 260});
+    s.raise("OME");
+    s.move("OME", 7, -5);
+    s.remove_tag("OME");
+    view.settle_drag();
+    const QImage now = shown(view);
+    EXPECT_EQ(now, fresh_paint(view)) << difference(now, fresh_paint(view));
+}
+
 // A large dragged group is drawn once into a layer that each repaint shifts. It rounds the
 // rims of antialiased shapes by a step or two of a colour, but leaves no trace, and once
 // the drag rests the view shows exactly what a fresh paint shows.
