@@ -77,8 +77,7 @@ Box ItemRef::paint_bounds() const {
 }
 
 Surface::Surface(TextMeasure measure, std::size_t index_block)
-    : measure_(measure ? std::move(measure) : TextMeasure(rough_measure)),
-      index_(SlotBox{this}, index_block) {}
+    : measure_(measure ? std::move(measure) : TextMeasure(rough_measure)), index_(index_block) {}
 
 Point Surface::clamp_point(std::int64_t x, std::int64_t y) {
     return {Coord(clamp_coord(x)), Coord(clamp_coord(y))};
@@ -143,13 +142,9 @@ Shape Surface::shape_of(const Item& item) const {
     return s;
 }
 
-IBox Surface::SlotBox::operator()(std::uint32_t slot) const {
-    return surface->index_box(slot);
-}
-
-// The index asks for an item's box at every entry it looks at, so the box must be quick
-// to work out; it need not be tight, because every query tests its candidates exactly. A
-// rectangle, an ellipse or a line paints no further than half its width beyond its points.
+// The index's box of an item must hold its paint, and need not be tight, as every query
+// tests its candidates exactly. A rectangle, an ellipse or a line paints no further than
+// half its width beyond its points, which is quicker to work out than its exact bounds.
 IBox Surface::index_box(std::uint32_t slot) const {
     const Item& item = items_[slot];
     if (item.kind == Kind::text) return whole_pixels(ref(slot).paint_bounds());
@@ -165,7 +160,7 @@ IBox Surface::index_box(std::uint32_t slot) const {
 void Surface::unindex(std::uint32_t slot) {
     Item& item = items_[slot];
     if (item.index_state == Item::kFloating) return;
-    if (item.index_state == Item::kIndexed) index_.remove(slot, item.order);
+    if (item.index_state == Item::kIndexed) index_.remove(slot, item.order, index_box(slot));
     item.index_state = Item::kFloating;
     floating_.push_back(slot);
 }
@@ -177,7 +172,7 @@ void Surface::settle() const {
         Item& item = items[slot];
         const bool draws = !ref(slot).paint_bounds().empty();
         item.index_state = draws ? Item::kIndexed : Item::kUnindexed;
-        if (draws) index_.insert(slot, item.order);
+        if (draws) index_.insert(slot, item.order, index_box(slot));
     }
     floating_.clear();
 }
@@ -230,7 +225,7 @@ ItemId Surface::add(Item item, std::span<const Point> points, const Options& opt
     const std::uint32_t slot = std::uint32_t(items_.size() - 1);
     // Items that draw nothing are never found in a region, so the index needs no entry.
     if (!ref(slot).paint_bounds().empty()) {
-        index_.insert(slot, item.order);
+        index_.insert(slot, item.order, index_box(slot));
         items_[slot].index_state = Item::kIndexed;
     }
     const ItemId id = first_id_ + slot;

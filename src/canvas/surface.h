@@ -159,11 +159,6 @@ class Surface {
         std::string name;
         std::vector<std::uint32_t> members;  // slots of the items that carry it
     };
-    // Gives the index an item's box by its slot.
-    struct SlotBox {
-        const Surface* surface;
-        IBox operator()(std::uint32_t slot) const;
-    };
 
     ItemId add(Item item, std::span<const Point> points, const Options& options);
     // Takes an item out of the index before its place or stacking changes.
@@ -223,7 +218,7 @@ class Surface {
     std::uint64_t next_order_ = 1;
     std::vector<Tag> tags_;  // at most 32 names, one bit each in Item::tags
     // The index is a cache of where the items are: queries bring it up to date first.
-    mutable SpatialIndex<SlotBox> index_;
+    mutable SpatialIndex index_;
     mutable std::vector<std::uint32_t> floating_;
 };
 

@@ -75,24 +75,15 @@ TEST_P(IndexAgreesWithScan, AfterRandomEdits) {
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, IndexAgreesWithScan, ::testing::Values(16, 64, 4096));
 
-// A box source over a list, as the surface's items are to the index.
-struct ListedBoxes {
-    const std::vector<IBox>* boxes;
-    IBox operator()(std::uint32_t slot) const { return (*boxes)[slot]; }
-};
-
 // Raised items leave their blocks; blocks left nearly empty join a neighbour, so the
 // number of blocks follows the number of items.
 TEST(SpatialIndex, SparseBlocksJoinTheirNeighbours) {
-    std::vector<IBox> boxes;
-    for (int i = 0; i < 160; ++i)
-        boxes.push_back({i, 0, i + 1, 1});
-    SpatialIndex index(ListedBoxes{&boxes}, 16, 0);
+    SpatialIndex index(16, 0);
     for (std::uint32_t i = 0; i < 160; ++i)
-        index.insert(i, i + 1);
+        index.insert(i, i + 1, {int(i), 0, int(i) + 1, 1});
     EXPECT_EQ(index.blocks(), 10u);
     for (std::uint32_t i = 0; i < 150; ++i)
-        index.remove(i, i + 1);
+        index.remove(i, i + 1, {int(i), 0, int(i) + 1, 1});
     EXPECT_EQ(index.size(), 10u);
     EXPECT_LE(index.blocks(), 2u);
     int found = 0;
@@ -106,9 +97,9 @@ TEST(SpatialIndex, SealedBlocksMergeIntoFewLargeOnes) {
     std::vector<IBox> boxes;
     for (int i = 0; i < 16 * 40; ++i)
         boxes.push_back({i % 50, i / 50, i % 50 + 2, i / 50 + 2});
-    SpatialIndex index(ListedBoxes{&boxes}, 16, 4);
+    SpatialIndex index(16, 4);
     for (std::uint32_t i = 0; i < boxes.size(); ++i)
-        index.insert(i, i + 1);
+        index.insert(i, i + 1, boxes[i]);
     // 40 sealed blocks' worth: two merged blocks of 16, then blocks of 4 and 2 and 1 and
     // the top one, give or take a merge still waiting.
     EXPECT_LE(index.blocks(), 8u);
