@@ -267,21 +267,20 @@ bool CanvasView::paint_layer(QPainter& painter) {
 // would put them, and the moving ones into the layer. This paint has copied the image below
 // as it was, so the items that go into it are drawn over the copy as well.
 bool CanvasView::start_layer(QPainter& painter) {
-    std::vector<canvas::ItemId>& moved = moved_;
-    std::sort(moved.begin(), moved.end());
-    moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
-    if (moved.size() < kMinLayer || below_.devicePixelRatio() != 1) return false;
+    std::sort(moved_.begin(), moved_.end());
+    moved_.erase(std::unique(moved_.begin(), moved_.end()), moved_.end());
+    if (moved_.size() < kMinLayer || below_.devicePixelRatio() != 1) return false;
     const auto first_moved = std::find_if(top_.begin(), top_.end(), [&](canvas::ItemId id) {
-        return std::binary_search(moved.begin(), moved.end(), id);
+        return std::binary_search(moved_.begin(), moved_.end(), id);
     });
-    if (std::size_t(top_.end() - first_moved) != moved.size()) return false;
+    if (std::size_t(top_.end() - first_moved) != moved_.size()) return false;
     const int m = DragLayer::kMargin;
     const QRect around = rect().adjusted(-m, -m, m, m);
     std::vector<canvas::ItemRef> items;
     QRect cover;
     for (auto it = first_moved; it != top_.end(); ++it) {
         const canvas::ItemRef item = *surface_.item(*it);
-        if (!std::binary_search(moved.begin(), moved.end(), item.id)) return false;
+        if (!std::binary_search(moved_.begin(), moved_.end(), item.id)) return false;
         items.push_back(item);
         cover |= device_rect(item.paint_bounds(), around);
     }

@@ -104,19 +104,26 @@ void paint_text(QPainter& p, const canvas::ItemRef& item) {
 // than they save.
 constexpr std::size_t kMinForBands = 2048;
 
-// Items are looked up one at a time rather than held as a list of views, which for a
-// whole drawing would be megabytes to fill at every repaint.
-void fill_and_paint(QImage& image, const canvas::Surface& surface,
+// Fills the rectangle and paints the items over it. Items are looked up one at a time
+// rather than held as a list of views, which for a whole drawing would be megabytes to
+// fill at every repaint.
+void fill_and_paint(QPainter& p, const canvas::Surface& surface,
                     std::span<const canvas::ItemId> bottom_first, const QRect& pixels,
                     const QColor& background, const QRectF& reach) {
-    QPainter p(&image);
-    p.setClipRect(pixels);
+    p.setClipRect(pixels, Qt::IntersectClip);
     p.fillRect(pixels, background);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.translate(kPixelCentre, kPixelCentre);
     auto item = [&](std::size_t i) { return *surface.item(bottom_first[i]); };
     for (const std::size_t i : unhidden_positions(bottom_first.size(), item, pixels))
         paint_item(p, item(i), reach);
+}
+
+void fill_and_paint(QImage& image, const canvas::Surface& surface,
+                    std::span<const canvas::ItemId> bottom_first, const QRect& pixels,
+                    const QColor& background, const QRectF& reach) {
+    QPainter p(&image);
+    fill_and_paint(p, surface, bottom_first, pixels, background, reach);
 }
 
 }  // namespace
@@ -184,16 +191,9 @@ void paint_region(QImage& image, const canvas::Surface& surface, const QRect& pi
 
 void paint_region(QPainter& p, const canvas::Surface& surface, const QRect& pixels,
                   const QColor& background, const QRect& canvas) {
-    const QRectF reach = reach_of(canvas.isNull() ? pixels : canvas);
     p.save();
-    p.setClipRect(pixels, Qt::IntersectClip);
-    p.fillRect(pixels, background);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.translate(kPixelCentre, kPixelCentre);
-    const std::vector<canvas::ItemRef> items =
-        unhidden(item_refs(surface, surface.items_in(canvas_box(pixels))), pixels);
-    for (const canvas::ItemRef& item : items)
-        paint_item(p, item, reach);
+    fill_and_paint(p, surface, surface.items_in(canvas_box(pixels)), pixels, background,
+                   reach_of(canvas.isNull() ? pixels : canvas));
     p.restore();
 }
 

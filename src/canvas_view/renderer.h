@@ -32,8 +32,8 @@ void paint_region(QImage& image, const canvas::Surface& surface, const QRect& pi
                   const QColor& background);
 
 // Paints the items of the surface that reach into the device rectangle, bottom first,
-// over the background, on one thread. The painter draws in device pixels and is left as it was. The
-// canvas's pixels, the whole of which `pixels` is part, default to `pixels` itself.
+// over the background, on one thread. The painter draws in device pixels and is left as it
+// was. The canvas's pixels, the whole of which `pixels` is part, default to `pixels` itself.
 void paint_region(QPainter& painter, const canvas::Surface& surface, const QRect& pixels,
                   const QColor& background, const QRect& canvas = {});
 
