@@ -1,6 +1,7 @@
 #include "canvas/spatial_index.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace canvas {
 
@@ -9,8 +10,32 @@ SpatialIndex::SpatialIndex(std::size_t block_size, unsigned max_level)
 
 SpatialIndex::~SpatialIndex() = default;
 
+namespace {
+constexpr std::int32_t kNearMin = std::numeric_limits<std::int16_t>::min();
+constexpr std::int32_t kNearMax = std::numeric_limits<std::int16_t>::max();
+}  // namespace
+
+bool SpatialIndex::near(const IBox& b) {
+    return b.x0 >= kNearMin && b.y0 >= kNearMin && b.x1 <= kNearMax && b.y1 <= kNearMax;
+}
+
+SpatialIndex::BBox<SpatialIndex::Near> SpatialIndex::near_box(const IBox& b) {
+    return {{Near(b.x0), Near(b.y0)}, {Near(b.x1), Near(b.y1)}};
+}
+
+SpatialIndex::FarEntry SpatialIndex::far_entry(std::uint32_t slot, const IBox& b) {
+    return {{{b.x0, b.y0}, {b.x1, b.y1}}, slot};
+}
+
+std::optional<SpatialIndex::BBox<SpatialIndex::Near>> SpatialIndex::near_query(const IBox& q) {
+    if (q.x1 < kNearMin || q.y1 < kNearMin || q.x0 > kNearMax || q.y0 > kNearMax)
+        return std::nullopt;
+    auto cut = [](std::int32_t v) { return std::clamp(v, kNearMin, kNearMax); };
+    return near_box({cut(q.x0), cut(q.y0), cut(q.x1), cut(q.y1)});
+}
+
 std::size_t SpatialIndex::size() const {
-    std::size_t n = 0;
+    std::size_t n = far_.size();
     for (const auto& b : blocks_)
         n += b->tree.size();
     return n;
@@ -18,6 +43,7 @@ std::size_t SpatialIndex::size() const {
 
 void SpatialIndex::clear() {
     blocks_.clear();
+    far_.clear();
     top_key_ = 0;
 }
 
@@ -56,6 +82,10 @@ void SpatialIndex::merge_sealed() {
 }
 
 void SpatialIndex::insert(std::uint32_t slot, std::uint64_t order, const IBox& box) {
+    if (!near(box)) {
+        far_.insert(far_entry(slot, box));
+        return;
+    }
     if (blocks_.empty()) blocks_.push_back(std::make_unique<Block>(Block{order, 0, Tree()}));
     std::size_t i = block_of(order);
     const bool above_all = order > top_key_;
@@ -70,13 +100,17 @@ void SpatialIndex::insert(std::uint32_t slot, std::uint64_t order, const IBox& b
         merge_sealed();
         i = blocks_.size() - 1;
     }
-    blocks_[i]->tree.insert(Entry{bbox(box), slot});
+    blocks_[i]->tree.insert(Entry{near_box(box), slot});
 }
 
 void SpatialIndex::remove(std::uint32_t slot, std::uint64_t order, const IBox& box) {
+    if (!near(box)) {
+        far_.remove(far_entry(slot, box));
+        return;
+    }
     if (blocks_.empty()) return;
     const std::size_t i = block_of(order);
-    blocks_[i]->tree.remove(Entry{bbox(box), slot});
+    blocks_[i]->tree.remove(Entry{near_box(box), slot});
     merge_if_sparse(i);
 }
 

@@ -7,6 +7,7 @@
 #include <boost/iterator/function_output_iterator.hpp>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,10 @@ struct IBox {
 //
 // Boost's R-tree gives the spatial part. It cannot carry the stacking order in its nodes,
 // which is why the partition by order sits on top of it.
+//
+// The blocks keep their boxes in 16-bit coordinates, which makes an entry 12 bytes instead
+// of 20; what a user sees of the canvas lies well within them. The few items whose boxes
+// reach beyond them, dragged far off, lie in one tree of their own with 32-bit boxes.
 class SpatialIndex {
   public:
     // Blocks hold block_size items when sealed and grow by merging up to
@@ -51,7 +56,8 @@ class SpatialIndex {
 
     // Calls visit(slot) for every item whose box meets the query box, block by block from
     // the top of the stacking order; after each block that produced candidates,
-    // block_done() says whether to stop.
+    // block_done() says whether to stop. The items far off, which belong to no block, are
+    // visited after the blocks, whatever their keys.
     template <class Visit, class BlockDone>
     void top_down(const IBox& query, Visit&& visit, BlockDone&& block_done) const;
     // Calls visit(slot) for every item whose box meets the query box.
@@ -62,10 +68,17 @@ class SpatialIndex {
     std::size_t size() const;
 
   private:
-    using BPoint = boost::geometry::model::point<std::int32_t, 2, boost::geometry::cs::cartesian>;
-    using BBox = boost::geometry::model::box<BPoint>;
-    using Entry = std::pair<BBox, std::uint32_t>;
-    using Tree = boost::geometry::index::rtree<Entry, boost::geometry::index::quadratic<16>>;
+    template <class C>
+    using BPoint = boost::geometry::model::point<C, 2, boost::geometry::cs::cartesian>;
+    template <class C>
+    using BBox = boost::geometry::model::box<BPoint<C>>;
+    using Near = std::int16_t;
+    using Entry = std::pair<BBox<Near>, std::uint32_t>;
+    // Nodes of up to 24 entries: on a freehand drawing's mix they gave quicker queries than
+    // 16 or 32, and a packed block takes 19 bytes an entry against 20 with 16.
+    using Tree = boost::geometry::index::rtree<Entry, boost::geometry::index::quadratic<24>>;
+    using FarEntry = std::pair<BBox<std::int32_t>, std::uint32_t>;
+    using FarTree = boost::geometry::index::rtree<FarEntry, boost::geometry::index::quadratic<16>>;
 
     // A block holds the items whose keys lie from its `lo` up to the next block's. Its
     // level says how many merges of sealed blocks it stands for.
@@ -75,7 +88,12 @@ class SpatialIndex {
         Tree tree;
     };
 
-    static BBox bbox(const IBox& q) { return BBox(BPoint(q.x0, q.y0), BPoint(q.x1, q.y1)); }
+    static bool near(const IBox& b);
+    static BBox<Near> near_box(const IBox& b);
+    static FarEntry far_entry(std::uint32_t slot, const IBox& b);
+    // The query box cut to the blocks' range, or nothing when it lies outside that range,
+    // which leaves the answers unchanged, as every box in a block lies within the range.
+    static std::optional<BBox<Near>> near_query(const IBox& q);
     std::size_t block_of(std::uint64_t order) const;
     // Builds one packed block of the blocks i and i + 1 in its place.
     void join(std::size_t i, unsigned level);
@@ -85,28 +103,38 @@ class SpatialIndex {
     std::size_t block_size_;
     unsigned max_level_;
     std::vector<std::unique_ptr<Block>> blocks_;  // ordered by lo
-    std::uint64_t top_key_ = 0;                   // the highest key inserted so far
+    FarTree far_;
+    std::uint64_t top_key_ = 0;  // the highest key inserted so far
 };
 
 template <class Visit, class BlockDone>
 void SpatialIndex::top_down(const IBox& q, Visit&& visit, BlockDone&& block_done) const {
-    const BBox query = bbox(q);
-    for (std::size_t i = blocks_.size(); i-- > 0;) {
-        const std::size_t found = blocks_[i]->tree.query(
-            boost::geometry::index::intersects(query),
-            boost::make_function_output_iterator([&](const Entry& e) { visit(e.second); }));
-        if (found && block_done()) return;
+    namespace bgi = boost::geometry::index;
+    if (const std::optional<BBox<Near>> query = near_query(q)) {
+        for (std::size_t i = blocks_.size(); i-- > 0;) {
+            const std::size_t found = blocks_[i]->tree.query(
+                bgi::intersects(*query),
+                boost::make_function_output_iterator([&](const Entry& e) { visit(e.second); }));
+            if (found && block_done()) break;
+        }
     }
+    if (far_.empty()) return;
+    far_.query(bgi::intersects(far_entry(0, q).first),
+               boost::make_function_output_iterator([&](const FarEntry& e) { visit(e.second); }));
 }
 
 template <class Visit>
 void SpatialIndex::all(const IBox& q, Visit&& visit) const {
-    const BBox query = bbox(q);
-    for (const auto& b : blocks_) {
-        b->tree.query(
-            boost::geometry::index::intersects(query),
-            boost::make_function_output_iterator([&](const Entry& e) { visit(e.second); }));
+    namespace bgi = boost::geometry::index;
+    if (const std::optional<BBox<Near>> query = near_query(q)) {
+        for (const auto& b : blocks_) {
+            b->tree.query(bgi::intersects(*query), boost::make_function_output_iterator(
+                                                       [&](const Entry& e) { visit(e.second); }));
+        }
     }
+    if (far_.empty()) return;
+    far_.query(bgi::intersects(far_entry(0, q).first),
+               boost::make_function_output_iterator([&](const FarEntry& e) { visit(e.second); }));
 }
 
 }  // namespace canvas

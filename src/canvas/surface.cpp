@@ -94,12 +94,12 @@ const Surface::Item* Surface::find(ItemId id) const {
 
 std::span<Point> Surface::points_of(Item& item) {
     if (item.points_apart) return extras_[item.extra()].points;
-    return {item.p, item.kind == Kind::text ? 1u : 2u};
+    return {item.p, item.kind() == Kind::text ? 1u : 2u};
 }
 
 std::span<const Point> Surface::points_of(const Item& item) const {
     if (item.points_apart) return extras_[item.extra()].points;
-    return {item.p, item.kind == Kind::text ? 1u : 2u};
+    return {item.p, item.kind() == Kind::text ? 1u : 2u};
 }
 
 std::uint32_t Surface::new_extra(Item& item) {
@@ -113,13 +113,14 @@ ItemRef Surface::ref(std::uint32_t slot) const {
     const Item& item = items_[slot];
     ItemRef r;
     r.id = first_id_ + slot;
-    r.kind = item.kind;
+    r.kind = item.kind();
     r.points = points_of(item);
-    r.outline = item.outline;
-    r.fill = item.fill;
-    r.width = item.width;
+    const Style& style = styles_[item.style];
+    r.outline = style.outline;
+    r.fill = style.fill;
+    r.width = style.width;
     r.order = item.order;
-    if (item.kind == Kind::text) {
+    if (item.kind() == Kind::text) {
         const Extra& e = extras_[item.extra()];
         r.font = e.font;
         r.text = e.text;
@@ -130,11 +131,12 @@ ItemRef Surface::ref(std::uint32_t slot) const {
 
 Shape Surface::shape_of(const Item& item) const {
     Shape s;
-    s.kind = item.kind;
+    s.kind = item.kind();
     s.points = points_of(item);
-    s.width = item.width;
-    s.filled = item.fill != kNoColour;
-    if (item.kind == Kind::text) {
+    const Style& style = styles_[item.style];
+    s.width = style.width;
+    s.filled = style.fill != kNoColour;
+    if (item.kind() == Kind::text) {
         const TextExtents& e = extras_[item.extra()].extents;
         s.text_width = e.width;
         s.text_height = e.height;
@@ -147,13 +149,13 @@ Shape Surface::shape_of(const Item& item) const {
 // half its width beyond its points, which is quicker to work out than its exact bounds.
 IBox Surface::index_box(std::uint32_t slot) const {
     const Item& item = items_[slot];
-    if (item.kind == Kind::text) return whole_pixels(ref(slot).paint_bounds());
+    if (item.kind() == Kind::text) return whole_pixels(ref(slot).paint_bounds());
     const std::span<const Point> pts = points_of(item);
     IBox b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
     for (const Point& p : pts.subspan(1)) {
         b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
     }
-    const std::int32_t reach = (std::int32_t(item.width) + 1) / 2;
+    const std::int32_t reach = (std::int32_t(styles_[item.style].width) + 1) / 2;
     return {b.x0 - reach, b.y0 - reach, b.x1 + reach, b.y1 + reach};
 }
 
@@ -183,14 +185,20 @@ std::optional<ItemRef> Surface::item(ItemId id) const {
 }
 
 void Surface::apply(Item& item, const Options& o) {
+    Style style = styles_[item.style];
     if (o.outline) {
-        if (auto c = parse_colour(*o.outline)) item.outline = *c;
+        if (auto c = parse_colour(*o.outline)) style.outline = *c;
     }
     if (o.fill) {
-        if (auto c = parse_colour(*o.fill)) item.fill = *c;
+        if (auto c = parse_colour(*o.fill)) style.fill = *c;
     }
-    if (o.width) item.width = std::uint16_t(std::clamp(*o.width, 0, kMaxWidth));
-    if (item.kind == Kind::text && (o.font || o.text)) {
+    if (o.width) style.width = std::uint16_t(std::clamp(*o.width, 0, kMaxWidth));
+    if (!(style == styles_[item.style])) {
+        const std::uint32_t number = styles_.acquire(style);
+        styles_.release(item.style);
+        item.style = number;
+    }
+    if (item.kind() == Kind::text && (o.font || o.text)) {
         Extra& e = extras_[item.extra()];
         if (o.font) e.font = *o.font;
         if (o.text) e.text = *o.text;
@@ -204,22 +212,23 @@ void Surface::measure_text(Item& item) {
 }
 
 ItemId Surface::add(Item item, std::span<const Point> points, const Options& options) {
-    if (item.kind == Kind::line && points.size() > 2) {
+    if (item.kind() == Kind::line && points.size() > 2) {
         extras_[new_extra(item)].points.resize(points.size());
         item.points_apart = 1;
-    } else if (item.kind == Kind::text) {
+    } else if (item.kind() == Kind::text) {
         new_extra(item);
     }
     std::span<Point> own = points_of(item);
     for (std::size_t i = 0; i < own.size(); ++i)
         own[i] = clamp_point(points[i].x, points[i].y);
-    if (item.kind == Kind::rectangle || item.kind == Kind::ellipse) {
+    if (item.kind() == Kind::rectangle || item.kind() == Kind::ellipse) {
         const Point a = own[0], b = own[1];
         own[0] = {std::min(a.x, b.x), std::min(a.y, b.y)};
         own[1] = {std::max(a.x, b.x), std::max(a.y, b.y)};
     }
     item.order = next_order_++;
-    if (item.kind == Kind::text) measure_text(item);
+    item.style = styles_.acquire(Style{});
+    if (item.kind() == Kind::text) measure_text(item);
     apply(item, options);
     items_.push_back(item);
     const std::uint32_t slot = std::uint32_t(items_.size() - 1);
@@ -234,29 +243,25 @@ ItemId Surface::add(Item item, std::span<const Point> points, const Options& opt
 }
 
 ItemId Surface::create_rectangle(Point a, Point b, const Options& options) {
-    Item item;
-    item.kind = Kind::rectangle;
+    Item item(Kind::rectangle);
     const Point pts[] = {a, b};
     return add(item, pts, options);
 }
 
 ItemId Surface::create_ellipse(Point a, Point b, const Options& options) {
-    Item item;
-    item.kind = Kind::ellipse;
+    Item item(Kind::ellipse);
     const Point pts[] = {a, b};
     return add(item, pts, options);
 }
 
 ItemId Surface::create_line(std::span<const Point> points, const Options& options) {
     if (points.size() < 2) return 0;
-    Item item;
-    item.kind = Kind::line;
+    Item item(Kind::line);
     return add(item, points, options);
 }
 
 ItemId Surface::create_text(Point centre, const Options& options) {
-    Item item;
-    item.kind = Kind::text;
+    Item item(Kind::text);
     const Point pts[] = {centre};
     return add(item, pts, options);
 }
@@ -265,11 +270,11 @@ void Surface::set_coords(ItemId id, std::span<const Point> points) {
     Item* item = find(id);
     if (!item) return;
     const std::uint32_t slot = std::uint32_t(id - first_id_);
-    const std::size_t want = item->kind == Kind::text ? 1 : 2;
-    if (item->kind == Kind::line ? points.size() < 2 : points.size() != want) return;
+    const std::size_t want = item->kind() == Kind::text ? 1 : 2;
+    if (item->kind() == Kind::line ? points.size() < 2 : points.size() != want) return;
     const Box old = ref(slot).paint_bounds();
     unindex(slot);
-    if (item->kind == Kind::line && (points.size() > 2 || item->points_apart)) {
+    if (item->kind() == Kind::line && (points.size() > 2 || item->points_apart)) {
         if (!item->points_apart) {
             new_extra(*item);
             item->points_apart = 1;
@@ -279,7 +284,7 @@ void Surface::set_coords(ItemId id, std::span<const Point> points) {
     std::span<Point> own = points_of(*item);
     for (std::size_t i = 0; i < own.size(); ++i)
         own[i] = clamp_point(points[i].x, points[i].y);
-    if (item->kind == Kind::rectangle || item->kind == Kind::ellipse) {
+    if (item->kind() == Kind::rectangle || item->kind() == Kind::ellipse) {
         const Point a = own[0], b = own[1];
         own[0] = {std::min(a.x, b.x), std::min(a.y, b.y)};
         own[1] = {std::max(a.x, b.x), std::max(a.y, b.y)};
@@ -379,6 +384,7 @@ void Surface::delete_all() {
     first_id_ += items_.size();
     items_.clear();
     extras_.clear();
+    styles_.clear();
     index_.clear();
     floating_.clear();
     for (Tag& t : tags_)

@@ -14,6 +14,7 @@
 #include "canvas/colour.h"
 #include "canvas/geometry.h"
 #include "canvas/spatial_index.h"
+#include "canvas/style_table.h"
 
 // The drawing surface: a retained canvas that owns every item. Items are rectangles,
 // ellipses, lines and texts, each with an identifier, coordinates, a style and a set of
@@ -182,23 +183,24 @@ class Surface {
     // Stored per item, kept small because a freehand drawing holds one item per mouse
     // motion. Lines of more than two points and texts keep the rest in an Extra. A text
     // uses one point and a line whose points lie in its Extra uses none, so the number of
-    // the Extra takes the place of the second point.
+    // the Extra takes the place of the second point. The style is a number in styles_.
     struct Item {
         Point p[2];
         std::uint64_t order = 0;
-        Colour outline = kBlack;
-        Colour fill = kNoColour;
         std::uint32_t tags = 0;  // one bit per interned tag name
-        std::uint16_t width = 1;
-        Kind kind = Kind::rectangle;
+        std::uint32_t style : StyleTable::kBits = 0;
+        std::uint32_t kind_bits : 3 = 0;
         // Whether the index holds the item, or it waits in `floating_` to be put back.
-        std::uint8_t index_state : 2 = kUnindexed;
+        std::uint32_t index_state : 2 = kUnindexed;
         // A line whose points lie in its Extra, which it then keeps.
-        std::uint8_t points_apart : 1 = 0;
+        std::uint32_t points_apart : 1 = 0;
         static constexpr std::uint8_t kUnindexed = 0, kIndexed = 1, kFloating = 2;
 
+        explicit Item(Kind k) : kind_bits(std::uint32_t(k)) {}
+        Kind kind() const { return Kind(kind_bits); }
         std::uint32_t extra() const { return std::uint32_t(p[1].x); }
     };
+    static_assert(sizeof(Item) == 32);
     struct Extra {
         std::vector<Point> points;
         std::string font;
@@ -214,6 +216,7 @@ class Surface {
     SurfaceObserver* observer_ = nullptr;
     Items items_;  // slot i holds identifier first_id_ + i
     std::deque<Extra> extras_;
+    StyleTable styles_;
     ItemId first_id_ = 1;
     std::uint64_t next_order_ = 1;
     std::vector<Tag> tags_;  // at most 32 names, one bit each in Item::tags

@@ -16,13 +16,18 @@ namespace {
 // Whatever was done to the surface, its index answers as a scan of every item would: the
 // item at a point, the items sharing area with a box, the items in a region. Blocks are
 // tiny here, so that items are forever moving between them and blocks split and merge.
+// Some points lie about the edge of the 16-bit range beyond which boxes go into the index's
+// tree of far items, and some moves cross it.
 class IndexAgreesWithScan : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(IndexAgreesWithScan, AfterRandomEdits) {
     Surface s({}, GetParam());
     std::mt19937 rng(20261216 + unsigned(GetParam()));
     auto coord = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    auto point = [&] { return Point{coord(-20, 220), coord(-20, 220)}; };
+    auto point = [&] {
+        if (coord(0, 11) == 0) return Point{coord(32740, 32790), coord(-20, 220)};
+        return Point{coord(-20, 220), coord(-20, 220)};
+    };
     auto style = [&] {
         Options o;
         o.width = coord(0, 10);
@@ -53,7 +58,8 @@ TEST_P(IndexAgreesWithScan, AfterRandomEdits) {
             if (coord(0, 3) == 0) s.add_tag(any, "OME");
             s.raise("OME");
         } else if (op < 90) {
-            s.move("OME", coord(-30, 30), coord(-30, 30));
+            const int far = coord(0, 9) == 0 ? 32600 * (coord(0, 1) ? 1 : -1) : 0;
+            s.move("OME", far + coord(-30, 30), coord(-30, 30));
         } else if (op < 98) {
             s.remove_tag("OME");
         } else if (coord(0, 4) == 0) {

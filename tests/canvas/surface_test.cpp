@@ -85,6 +85,29 @@ TEST_F(SurfaceTest, DefaultsAndRestyleKeepsWhatIsNotGiven) {
     EXPECT_EQ(s.item(r)->outline, rgb(0, 0, 255));
 }
 
+// Items of one style share it; restyling one of them, or all of them one by one, leaves
+// each with exactly the style it was given.
+TEST_F(SurfaceTest, ItemsSharingAStyleAreRestyledAlone) {
+    const ItemId a = line({0, 0}, {5, 5});
+    const ItemId b = line({0, 9}, {5, 9});
+    const ItemId c = s.create_rectangle({0, 0}, {4, 4}, {.width = 3});
+    s.restyle(a, {.outline = "blue"});
+    EXPECT_EQ(s.item(a)->outline, rgb(0, 0, 255));
+    EXPECT_EQ(s.item(b)->outline, kBlack);
+    EXPECT_EQ(s.item(b)->width, 3);
+    s.restyle(b, {.outline = "blue"});
+    s.restyle(a, {.outline = "#000000"});
+    s.restyle(c, {.fill = "pink"});
+    EXPECT_EQ(s.item(a)->outline, kBlack);
+    EXPECT_EQ(s.item(b)->outline, rgb(0, 0, 255));
+    EXPECT_EQ(s.item(c)->fill, rgb(255, 192, 203));
+    EXPECT_EQ(s.item(c)->width, 3);
+    s.delete_all();
+    const ItemId d = s.create_rectangle({0, 0}, {4, 4});
+    EXPECT_EQ(s.item(d)->outline, kBlack);
+    EXPECT_EQ(s.item(d)->fill, kNoColour);
+}
+
 TEST_F(SurfaceTest, TextsAreMeasuredAndCentred) {
     const ItemId t =
         s.create_text({260, 75}, {.outline = "green", .font = "Arial 16 italic", .text = "abc"});
