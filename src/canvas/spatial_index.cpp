@@ -23,8 +23,8 @@ SpatialIndex::BBox<SpatialIndex::Near> SpatialIndex::near_box(const IBox& b) {
     return {{Near(b.x0), Near(b.y0)}, {Near(b.x1), Near(b.y1)}};
 }
 
-SpatialIndex::FarEntry SpatialIndex::far_entry(std::uint32_t slot, const IBox& b) {
-    return {{{b.x0, b.y0}, {b.x1, b.y1}}, slot};
+SpatialIndex::BBox<std::int32_t> SpatialIndex::far_box(const IBox& b) {
+    return {{b.x0, b.y0}, {b.x1, b.y1}};
 }
 
 std::optional<SpatialIndex::BBox<SpatialIndex::Near>> SpatialIndex::near_query(const IBox& q) {
@@ -83,7 +83,7 @@ void SpatialIndex::merge_sealed() {
 
 void SpatialIndex::insert(std::uint32_t slot, std::uint64_t order, const IBox& box) {
     if (!near(box)) {
-        far_.insert(far_entry(slot, box));
+        far_.insert(FarEntry{far_box(box), slot});
         return;
     }
     if (blocks_.empty()) blocks_.push_back(std::make_unique<Block>(Block{order, 0, Tree()}));
@@ -105,7 +105,7 @@ void SpatialIndex::insert(std::uint32_t slot, std::uint64_t order, const IBox& b
 
 void SpatialIndex::remove(std::uint32_t slot, std::uint64_t order, const IBox& box) {
     if (!near(box)) {
-        far_.remove(far_entry(slot, box));
+        far_.remove(FarEntry{far_box(box), slot});
         return;
     }
     if (blocks_.empty()) return;

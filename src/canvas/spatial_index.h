@@ -90,10 +90,14 @@ class SpatialIndex {
 
     static bool near(const IBox& b);
     static BBox<Near> near_box(const IBox& b);
-    static FarEntry far_entry(std::uint32_t slot, const IBox& b);
+    static BBox<std::int32_t> far_box(const IBox& b);
     // The query box cut to the blocks' range, or nothing when it lies outside that range,
     // which leaves the answers unchanged, as every box in a block lies within the range.
     static std::optional<BBox<Near>> near_query(const IBox& q);
+    // Calls visit(slot) for every entry of the tree whose box meets the query box, and
+    // gives their number.
+    template <class T, class B, class Visit>
+    static std::size_t query(const T& tree, const B& box, Visit& visit);
     std::size_t block_of(std::uint64_t order) const;
     // Builds one packed block of the blocks i and i + 1 in its place.
     void join(std::size_t i, unsigned level);
@@ -107,34 +111,30 @@ class SpatialIndex {
     std::uint64_t top_key_ = 0;  // the highest key inserted so far
 };
 
+template <class T, class B, class Visit>
+std::size_t SpatialIndex::query(const T& tree, const B& box, Visit& visit) {
+    return tree.query(
+        boost::geometry::index::intersects(box),
+        boost::make_function_output_iterator([&](const auto& e) { visit(e.second); }));
+}
+
 template <class Visit, class BlockDone>
 void SpatialIndex::top_down(const IBox& q, Visit&& visit, BlockDone&& block_done) const {
-    namespace bgi = boost::geometry::index;
-    if (const std::optional<BBox<Near>> query = near_query(q)) {
+    if (const std::optional<BBox<Near>> cut = near_query(q)) {
         for (std::size_t i = blocks_.size(); i-- > 0;) {
-            const std::size_t found = blocks_[i]->tree.query(
-                bgi::intersects(*query),
-                boost::make_function_output_iterator([&](const Entry& e) { visit(e.second); }));
-            if (found && block_done()) break;
+            if (query(blocks_[i]->tree, *cut, visit) && block_done()) break;
         }
     }
-    if (far_.empty()) return;
-    far_.query(bgi::intersects(far_entry(0, q).first),
-               boost::make_function_output_iterator([&](const FarEntry& e) { visit(e.second); }));
+    query(far_, far_box(q), visit);
 }
 
 template <class Visit>
 void SpatialIndex::all(const IBox& q, Visit&& visit) const {
-    namespace bgi = boost::geometry::index;
-    if (const std::optional<BBox<Near>> query = near_query(q)) {
-        for (const auto& b : blocks_) {
-            b->tree.query(bgi::intersects(*query), boost::make_function_output_iterator(
-                                                       [&](const Entry& e) { visit(e.second); }));
-        }
+    if (const std::optional<BBox<Near>> cut = near_query(q)) {
+        for (const auto& b : blocks_)
+            query(b->tree, *cut, visit);
     }
-    if (far_.empty()) return;
-    far_.query(bgi::intersects(far_entry(0, q).first),
-               boost::make_function_output_iterator([&](const FarEntry& e) { visit(e.second); }));
+    query(far_, far_box(q), visit);
 }
 
 }  // namespace canvas

@@ -45,6 +45,19 @@ IBox whole_pixels(const Box& b) {
             std::int32_t(std::clamp(std::ceil(b.y1), lo, hi))};
 }
 
+// The style with the options given applied to it; a colour text that names no colour
+// leaves that colour as it was.
+Style restyled(Style s, const Options& o) {
+    if (o.outline) {
+        if (auto c = parse_colour(*o.outline)) s.outline = *c;
+    }
+    if (o.fill) {
+        if (auto c = parse_colour(*o.fill)) s.fill = *c;
+    }
+    if (o.width) s.width = std::uint16_t(std::clamp(*o.width, 0, kMaxWidth));
+    return s;
+}
+
 // Hits gathered from the index, bottom of the stacking order first.
 std::vector<ItemId> by_order(std::vector<std::pair<std::uint64_t, ItemId>>& hits) {
     std::sort(hits.begin(), hits.end());
@@ -185,15 +198,8 @@ std::optional<ItemRef> Surface::item(ItemId id) const {
 }
 
 void Surface::apply(Item& item, const Options& o) {
-    Style style = styles_[item.style];
-    if (o.outline) {
-        if (auto c = parse_colour(*o.outline)) style.outline = *c;
-    }
-    if (o.fill) {
-        if (auto c = parse_colour(*o.fill)) style.fill = *c;
-    }
-    if (o.width) style.width = std::uint16_t(std::clamp(*o.width, 0, kMaxWidth));
-    if (!(style == styles_[item.style])) {
+    const Style style = restyled(styles_[item.style], o);
+    if (style != styles_[item.style]) {
         const std::uint32_t number = styles_.acquire(style);
         styles_.release(item.style);
         item.style = number;
@@ -227,9 +233,13 @@ ItemId Surface::add(Item item, std::span<const Point> points, const Options& opt
         own[1] = {std::max(a.x, b.x), std::max(a.y, b.y)};
     }
     item.order = next_order_++;
-    item.style = styles_.acquire(Style{});
-    if (item.kind() == Kind::text) measure_text(item);
-    apply(item, options);
+    item.style = styles_.acquire(restyled(Style{}, options));
+    if (item.kind() == Kind::text) {
+        Extra& e = extras_[item.extra()];
+        e.font = options.font.value_or("");
+        e.text = options.text.value_or("");
+        measure_text(item);
+    }
     items_.push_back(item);
     const std::uint32_t slot = std::uint32_t(items_.size() - 1);
     // Items that draw nothing are never found in a region, so the index needs no entry.
