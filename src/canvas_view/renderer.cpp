@@ -104,9 +104,18 @@ void paint_text(QPainter& p, const canvas::ItemRef& item) {
 // than they save.
 constexpr std::size_t kMinForBands = 2048;
 
-// Fills the rectangle and paints the items over it. Items are looked up one at a time
-// rather than held as a list of views, which for a whole drawing would be megabytes to
-// fill at every repaint.
+// Paints the items that can still show in the rectangle, with a painter in canvas
+// coordinates. Items are looked up one at a time rather than held as a list of views,
+// which for a whole drawing would be megabytes to fill at every repaint.
+void paint_unhidden(QPainter& p, const canvas::Surface& surface,
+                    std::span<const canvas::ItemId> bottom_first, const QRect& pixels,
+                    const QRectF& reach) {
+    auto item = [&](std::size_t i) { return *surface.item(bottom_first[i]); };
+    for (const std::size_t i : unhidden_positions(bottom_first.size(), item, pixels))
+        paint_item(p, item(i), reach);
+}
+
+// Fills the rectangle and paints the items over it, with a painter on the whole device.
 void fill_and_paint(QPainter& p, const canvas::Surface& surface,
                     std::span<const canvas::ItemId> bottom_first, const QRect& pixels,
                     const QColor& background, const QRectF& reach) {
@@ -114,19 +123,64 @@ void fill_and_paint(QPainter& p, const canvas::Surface& surface,
     p.fillRect(pixels, background);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.translate(kPixelCentre, kPixelCentre);
-    auto item = [&](std::size_t i) { return *surface.item(bottom_first[i]); };
-    for (const std::size_t i : unhidden_positions(bottom_first.size(), item, pixels))
-        paint_item(p, item(i), reach);
+    paint_unhidden(p, surface, bottom_first, pixels, reach);
 }
 
+// The same through a painter on the rectangle's part of the image alone.
 void fill_and_paint(QImage& image, const canvas::Surface& surface,
                     std::span<const canvas::ItemId> bottom_first, const QRect& pixels,
                     const QColor& background, const QRectF& reach) {
-    QPainter p(&image);
-    fill_and_paint(p, surface, bottom_first, pixels, background, reach);
+    PartPainter part(image, pixels);
+    if (!part.active()) return;
+    part.fill(background);
+    paint_unhidden(part.canvas(), surface, bottom_first, pixels, reach);
 }
 
 }  // namespace
+
+PartPainter::PartPainter(QImage& image, const QRect& pixels) : pixels_(pixels) {
+    const qreal ratio = image.devicePixelRatio();
+    // At a fractional ratio the logical rectangle need not fall on whole device pixels, so
+    // the part reaches out to them and the painter is clipped to the rectangle.
+    const QRectF scaled(QPointF(pixels.topLeft()) * ratio, QSizeF(pixels.size()) * ratio);
+    const QRect device =
+        QRect(QPoint(int(std::floor(scaled.left())), int(std::floor(scaled.top()))),
+              QPoint(int(std::ceil(scaled.right())) - 1, int(std::ceil(scaled.bottom())) - 1)) &
+        image.rect();
+    if (device.isEmpty() || image.depth() % 8 != 0) return;
+    const qsizetype line = image.bytesPerLine();
+    uchar* const first =
+        image.bits() + qsizetype(device.y()) * line + qsizetype(device.x()) * (image.depth() / 8);
+    part_ = QImage(first, device.width(), device.height(), line, image.format());
+    part_.setDevicePixelRatio(ratio);
+    painter_.begin(&part_);
+    painter_.translate(-device.x() / ratio, -device.y() / ratio);
+    if (device.size() != pixels.size()) painter_.setClipRect(pixels);
+}
+
+// Both come before the painter turns to canvas coordinates, in whole logical pixels.
+void PartPainter::fill(const QColor& colour) {
+    if (active()) painter_.fillRect(pixels_, colour);
+}
+
+void PartPainter::copy(const QImage& from) {
+    if (!active()) return;
+    const qreal ratio = from.devicePixelRatio();
+    painter_.save();
+    painter_.setCompositionMode(QPainter::CompositionMode_Source);
+    painter_.drawImage(QRectF(pixels_), from,
+                       QRectF(QPointF(pixels_.topLeft()) * ratio, QSizeF(pixels_.size()) * ratio));
+    painter_.restore();
+}
+
+QPainter& PartPainter::canvas() {
+    if (!canvas_ && active()) {
+        painter_.setRenderHint(QPainter::Antialiasing, true);
+        painter_.translate(kPixelCentre, kPixelCentre);
+        canvas_ = true;
+    }
+    return painter_;
+}
 
 void paint_item(QPainter& p, const canvas::ItemRef& item, const QRectF& reach) {
     const canvas::Box b = item.paint_bounds();
@@ -168,7 +222,7 @@ void compose(QImage& image, const canvas::Surface& surface,
         return;
     }
     // Each band is painted through an image of its own over the same pixels, so that each
-    // thread has its own painter; the bands' clips keep the threads' writes apart.
+    // thread has its own painter, which paints on its band's rows alone.
     uchar* const bits = image.bits();
     auto paint_band = [&](int i) {
         const int y0 = pixels.top() + pixels.height() * i / threads;
