@@ -90,6 +90,13 @@ bool solid_box(const canvas::ItemRef& item, double& x0, double& y0, double& x1, 
 
 }  // namespace
 
+// A long stroke's box meets many regions that the stroke itself passes far from. A text's
+// ink reaches beyond its drawn area, so a text is taken to reach all of its box.
+bool reaches(const canvas::ItemRef& item, const QRect& region) {
+    return item.kind == canvas::Kind::text ||
+           canvas::overlaps(item.shape(), canvas_box(region).widened(kPaintSlack));
+}
+
 QRect solid_pixels(const canvas::ItemRef& item) {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     if (!solid_box(item, x0, y0, x1, y1)) return {};
@@ -104,7 +111,7 @@ std::vector<std::size_t> unhidden_positions(
     for (std::size_t i = n; i-- > 0;) {
         const canvas::ItemRef item = item_at(i);
         const QRect touched = device_rect(item.paint_bounds(), region);
-        if (touched.isEmpty() || tiles.covered(touched)) continue;
+        if (touched.isEmpty() || !reaches(item, region) || tiles.covered(touched)) continue;
         kept.push_back(i);
         const QRect solid = solid_pixels(item);
         if (solid.isEmpty()) continue;

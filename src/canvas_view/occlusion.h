@@ -22,6 +22,9 @@ std::vector<std::size_t> unhidden_positions(std::size_t n,
                                             const std::function<canvas::ItemRef(std::size_t)>& item,
                                             const QRect& region);
 
+// Whether the item's paint can reach into the device rectangle.
+bool reaches(const canvas::ItemRef& item, const QRect& region);
+
 // The device pixels that the item paints fully and opaquely, whatever lies below: the
 // inside of a filled rectangle or ellipse, less a pixel of antialiased rim. Empty for
 // anything else.

@@ -28,6 +28,11 @@ canvas::TextExtents measure_text(std::string_view text, std::string_view font);
 // shifted by half a pixel.
 inline constexpr double kPixelCentre = 0.5;
 
+// How far the paint of an item may reach beyond its drawn area: antialiasing reaches a
+// pixel beyond it, and Qt's curves for an ellipse stray from the true one by less than half
+// a pixel at the sizes that are drawn uncut.
+inline constexpr double kPaintSlack = 2;
+
 // The device pixels that paint inside the box can touch, with one pixel more on every side
 // for antialiasing, limited to the given area so that far-off items stay cheap.
 QRect device_rect(const canvas::Box& paint_bounds, const QRect& limit);
