@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <utility>
 
 #include "canvas/colour.h"
@@ -121,17 +122,9 @@ namespace {
 // Beyond this many items on top, drawing them at every repaint would cost more than
 // composing them once into the image below.
 constexpr std::size_t kMaxTop = 2048;
-// Beyond this many stale rectangles, their bounding rectangle is composed in one go.
-constexpr std::size_t kMaxStale = 32;
 // From this many items on top, a drag draws them once into a layer; fewer cost little to
 // draw at every repaint.
 constexpr std::size_t kMinLayer = 64;
-
-QPainter& canvas_painter(QPainter& p) {
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.translate(kPixelCentre, kPixelCentre);
-    return p;
-}
 
 }  // namespace
 
@@ -148,20 +141,6 @@ void CanvasView::damage(const QRect& r) {
     update(pending_);
 }
 
-void CanvasView::stale(const QRect& r) {
-    if (r.isEmpty()) return;
-    for (QRect& s : stale_) {
-        if (s.contains(r)) return;
-    }
-    stale_.push_back(r);
-    if (stale_.size() > kMaxStale) {
-        QRect all;
-        for (const QRect& s : stale_)
-            all = all.united(s);
-        stale_ = {all};
-    }
-}
-
 // The image below has the format of the window's backing store, so that copying from it
 // is a plain copy, and the device pixels of the screen.
 void CanvasView::prepare_below() {
@@ -175,7 +154,9 @@ void CanvasView::prepare_below() {
     }
     below_ = QImage(size, format);
     below_.setDevicePixelRatio(ratio);
-    stale_ = {rect()};
+    frame_ = QImage(size, format);
+    frame_.setDevicePixelRatio(ratio);
+    stale_.reset(rect());
     layer_.clear();
 }
 
@@ -196,17 +177,26 @@ void CanvasView::sort_top() {
     top_sorted_ = true;
 }
 
-// The top items lie above everything in the image below, so drawing them into it leaves it
-// composed of every item up to them. Where it is stale it is composed again anyway.
+// Items that lie above everything in the image below, drawn into it, leave it composed of
+// every item up to them. They are drawn on the part of it that they cover.
+void CanvasView::draw_below(std::span<const canvas::ItemId> bottom_first) {
+    if (bottom_first.empty() || below_.isNull()) return;
+    const std::vector<canvas::ItemRef> items = item_refs(surface_, bottom_first);
+    QRect cover;
+    for (const canvas::ItemRef& item : items)
+        cover |= pixels(item.paint_bounds());
+    if (cover.isEmpty()) return;
+    PartPainter part(below_, cover);
+    QPainter& p = part.canvas();
+    const QRectF reach = reach_of(rect());
+    for (const canvas::ItemRef& item : items)
+        paint_item(p, item, reach);
+}
+
+// Where the image below is stale it is composed again anyway.
 void CanvasView::fold_top() {
-    if (!top_.empty() && !below_.isNull()) {
-        sort_top();
-        QPainter p(&below_);
-        canvas_painter(p);
-        const QRectF reach = reach_of(rect());
-        for (const canvas::ItemId id : top_)
-            paint_item(p, *surface_.item(id), reach);
-    }
+    sort_top();
+    draw_below(top_);
     top_.clear();
     top_sorted_ = true;
     top_from_ = surface_.next_order();
@@ -216,57 +206,57 @@ void CanvasView::paintEvent(QPaintEvent* event) {
     pending_ = QRect();
     prepare_below();
     const QRect area = event->rect();
-    std::vector<QRect> still_stale;
-    for (const QRect& s : stale_) {
-        if (s.intersects(area)) {
-            compose_below(s);
-        } else {
-            still_stale.push_back(s);
-        }
-    }
-    stale_ = std::move(still_stale);
+    for (const QRect& r : stale_.take(area))
+        compose_below(r);
 
+    sort_top();
+    const bool layer = !top_.empty() && use_layer();
+    // The top items are drawn over a copy of the image below, each rectangle on a part of
+    // its own, and the copy goes to the screen.
+    std::vector<canvas::ItemRef> top;
+    if (!layer) top = item_refs(surface_, top_);
+    const QImage& shown = top.empty() ? below_ : frame_;
+    const QRectF reach = reach_of(rect());
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     const qreal ratio = below_.devicePixelRatio();
     for (const QRect& r : event->region()) {
+        if (!top.empty()) {
+            PartPainter part(frame_, r);
+            part.copy(below_);
+            QPainter& p = part.canvas();
+            for (const canvas::ItemRef& item : unhidden(top, r))
+                paint_item(p, item, reach);
+        }
         if (ratio == 1) {
-            painter.drawImage(r, below_, r);
+            painter.drawImage(r, shown, r);
         } else {
-            painter.drawImage(QRectF(r), below_,
+            painter.drawImage(QRectF(r), shown,
                               QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
         }
     }
+    if (!layer) return;
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (top_.empty()) return;
-    sort_top();
     painter.setClipRegion(event->region());
-    if (paint_layer(painter)) return;
-    canvas_painter(painter);
-    const QRectF reach = reach_of(rect());
-    for (const canvas::ItemRef& item : unhidden(item_refs(surface_, top_), area))
-        paint_item(painter, item, reach);
-}
-
-// Draws the dragged top items from their layer, drawing the layer first when they have
-// just started to move. False when they are to be drawn one by one instead: they are few,
-// the display is scaled (a shift by whole logical pixels would blur), or what moved is not
-// the top of the stacking order.
-bool CanvasView::paint_layer(QPainter& painter) {
-    if (layer_.active() && (layer_.ids().size() != top_.size() || !layer_.place())) drop_layer();
-    const bool shown = layer_.active() || start_layer(painter);
-    moved_.clear();
-    if (!shown) return false;
     painter.drawImage(*layer_.place(), layer_.image());
     rest_timer_.start();
-    return true;
+}
+
+// Whether the dragged top items are drawn from their layer at this paint, drawing the layer
+// first when they have just started to move. False when they are to be drawn one by one
+// instead: they are few, the display is scaled (a shift by whole logical pixels would
+// blur), or what moved is not the top of the stacking order.
+bool CanvasView::use_layer() {
+    if (layer_.active() && (layer_.ids().size() != top_.size() || !layer_.place())) drop_layer();
+    const bool shown = layer_.active() || start_layer();
+    moved_.clear();
+    return shown;
 }
 
 // A drag raises its group above what was on top before, such as the shape drawn last. The
 // top items that stand still below the moving ones go into the image below, as a new item
-// would put them, and the moving ones into the layer. This paint has copied the image below
-// as it was, so the items that go into it are drawn over the copy as well.
-bool CanvasView::start_layer(QPainter& painter) {
+// would put them, and the moving ones into the layer.
+bool CanvasView::start_layer() {
     std::sort(moved_.begin(), moved_.end());
     moved_.erase(std::unique(moved_.begin(), moved_.end()), moved_.end());
     if (moved_.size() < kMinLayer || below_.devicePixelRatio() != 1) return false;
@@ -286,16 +276,7 @@ bool CanvasView::start_layer(QPainter& painter) {
     }
     if (cover.isEmpty()) return false;
     if (first_moved != top_.begin()) {
-        QPainter p(&below_);
-        canvas_painter(p);
-        painter.save();
-        canvas_painter(painter);
-        const QRectF reach = reach_of(rect());
-        for (auto it = top_.begin(); it != first_moved; ++it) {
-            paint_item(p, *surface_.item(*it), reach);
-            paint_item(painter, *surface_.item(*it), reach);
-        }
-        painter.restore();
+        draw_below({top_.begin(), first_moved});
         top_.erase(top_.begin(), first_moved);
         top_from_ = items.front().order;
     }
@@ -335,8 +316,8 @@ void CanvasView::item_changed(const canvas::ItemRef& item, const canvas::Box& ol
     if (layer_.holds(item.id)) drop_layer();
     const QRect before = pixels(old_bounds), after = pixels(item.paint_bounds());
     if (item.order < top_from_) {
-        stale(before);
-        stale(after);
+        stale_.mark(before);
+        stale_.mark(item);
     }
     damage(before);
     damage(after);
@@ -369,7 +350,7 @@ void CanvasView::item_raised(const canvas::ItemRef& item, std::uint64_t old_orde
     drop_layer();
     const QRect where = pixels(item.paint_bounds());
     if (old_order < top_from_) {
-        stale(where);
+        stale_.mark(item);
         top_.push_back(item.id);
     }
     top_sorted_ = false;
@@ -377,7 +358,7 @@ void CanvasView::item_raised(const canvas::ItemRef& item, std::uint64_t old_orde
     if (top_.size() > kMaxTop) {
         // So many items on top would cost too much at every repaint: they go below.
         for (const canvas::ItemId id : top_)
-            stale(pixels(surface_.item(id)->paint_bounds()));
+            stale_.mark(*surface_.item(id));
         top_.clear();
         top_sorted_ = true;
         top_from_ = surface_.next_order();
@@ -389,7 +370,7 @@ void CanvasView::all_deleted() {
     top_.clear();
     top_sorted_ = true;
     top_from_ = surface_.next_order();
-    stale_ = {rect()};
+    stale_.mark_all();
     pending_ = rect();
     update();
 }

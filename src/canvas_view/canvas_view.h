@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "canvas/surface.h"
 #include "canvas_view/bindings.h"
 #include "canvas_view/drag_layer.h"
+#include "canvas_view/stale_tiles.h"
 
 namespace canvas_view {
 
@@ -73,13 +75,13 @@ class CanvasView : public QWidget, private canvas::SurfaceObserver {
 
     QRect pixels(const canvas::Box& paint_bounds) const;
     void damage(const QRect& r);
-    void stale(const QRect& r);
     void prepare_below();
     void compose_below(const QRect& r);
+    void draw_below(std::span<const canvas::ItemId> bottom_first);
     void fold_top();
     void sort_top();
-    bool paint_layer(QPainter& painter);
-    bool start_layer(QPainter& painter);
+    bool use_layer();
+    bool start_layer();
     void drop_layer();
 
     void deliver(QMouseEvent* event, PointerEvent::Type type);
@@ -94,9 +96,11 @@ class CanvasView : public QWidget, private canvas::SurfaceObserver {
     QColor background_;
 
     // Every item below top_from_ in the stacking order, composed over the background,
-    // except in the stale rectangles.
+    // except in its stale tiles.
     QImage below_;
-    std::vector<QRect> stale_;
+    StaleTiles stale_;
+    // Where a repaint draws the top items over a copy of the image below.
+    QImage frame_;
     // The items from top_from_ up, drawn over below_ at every repaint.
     std::uint64_t top_from_ = 0;
     std::vector<canvas::ItemId> top_;
