@@ -60,6 +60,13 @@ class SpatialIndex {
     // visited after the blocks, whatever their keys.
     template <class Visit, class BlockDone>
     void top_down(const IBox& query, Visit&& visit, BlockDone&& block_done) const;
+    // The two halves of top_down: the blocks alone, and the items far off alone. After each
+    // block that produced candidates, next(query) may narrow the query box for the blocks
+    // below and says whether to go on.
+    template <class Visit, class Next>
+    void blocks_top_down(IBox query, Visit&& visit, Next&& next) const;
+    template <class Visit>
+    void far_items(const IBox& query, Visit&& visit) const;
     // Calls visit(slot) for every item whose box meets the query box.
     template <class Visit>
     void all(const IBox& query, Visit&& visit) const;
@@ -118,14 +125,25 @@ std::size_t SpatialIndex::query(const T& tree, const B& box, Visit& visit) {
         boost::make_function_output_iterator([&](const auto& e) { visit(e.second); }));
 }
 
+template <class Visit, class Next>
+void SpatialIndex::blocks_top_down(IBox q, Visit&& visit, Next&& next) const {
+    std::optional<BBox<Near>> cut = near_query(q);
+    for (std::size_t i = blocks_.size(); cut && i-- > 0;) {
+        if (!query(blocks_[i]->tree, *cut, visit)) continue;
+        if (!next(q)) break;
+        cut = near_query(q);
+    }
+}
+
+template <class Visit>
+void SpatialIndex::far_items(const IBox& q, Visit&& visit) const {
+    query(far_, far_box(q), visit);
+}
+
 template <class Visit, class BlockDone>
 void SpatialIndex::top_down(const IBox& q, Visit&& visit, BlockDone&& block_done) const {
-    if (const std::optional<BBox<Near>> cut = near_query(q)) {
-        for (std::size_t i = blocks_.size(); i-- > 0;) {
-            if (query(blocks_[i]->tree, *cut, visit) && block_done()) break;
-        }
-    }
-    query(far_, far_box(q), visit);
+    blocks_top_down(q, visit, [&](IBox&) { return !block_done(); });
+    far_items(q, visit);
 }
 
 template <class Visit>

@@ -428,6 +428,49 @@ std::vector<ItemId> Surface::items_in(const Box& region) const {
     return by_order(hits);
 }
 
+// The index's blocks partition the stacking order, so each block's hits, sorted, continue
+// the descent; the few items far off, which belong to no block, are merged in by key.
+void Surface::items_from_top(const Box& region, const std::function<void(const ItemRef&)>& visit,
+                             const std::function<void(Box&)>& narrow) const {
+    settle();
+    Box box = region;
+    if (box.empty()) return;
+    using Hit = std::pair<std::uint64_t, std::uint32_t>;
+    auto by_key = [&](std::vector<Hit>& hits) {
+        std::sort(hits.begin(), hits.end(), std::greater<>());
+    };
+    std::vector<Hit> far, block;
+    index_.far_items(whole_pixels(box), [&](std::uint32_t slot) {
+        far.push_back({items_[slot].order, slot});
+    });
+    by_key(far);
+    std::size_t next_far = 0;
+    auto offer = [&](std::uint32_t slot) {
+        const ItemRef item = ref(slot);
+        if (item.paint_bounds().intersects(box)) visit(item);
+    };
+    index_.blocks_top_down(
+        whole_pixels(box),
+        [&](std::uint32_t slot) {
+            block.push_back({items_[slot].order, slot});
+        },
+        [&](IBox& query) {
+            by_key(block);
+            for (const Hit& hit : block) {
+                while (next_far < far.size() && far[next_far].first > hit.first)
+                    offer(far[next_far++].second);
+                offer(hit.second);
+            }
+            block.clear();
+            narrow(box);
+            if (box.empty()) return false;
+            query = whole_pixels(box);
+            return true;
+        });
+    while (!box.empty() && next_far < far.size())
+        offer(far[next_far++].second);
+}
+
 std::vector<ItemId> Surface::items_overlapping(const Box& box) const {
     settle();
     std::vector<std::pair<std::uint64_t, ItemId>> hits;

@@ -135,6 +135,13 @@ class Surface {
     std::optional<ItemId> item_at(Point p) const;
     // The items whose paint may reach into the box, bottom first.
     std::vector<ItemId> items_in(const Box& region) const;
+    // Calls visit(item) for the items whose paint may reach into the box, from the top of
+    // the stacking order down. Now and then narrow(box) is asked what part of the box is
+    // still worth searching, and may shrink it; an empty box ends the search. A repaint that
+    // finds most of the box painted over by the items it has seen looks further only where
+    // it is not, and stops once it is wholly painted over, however many items lie below.
+    void items_from_top(const Box& region, const std::function<void(const ItemRef&)>& visit,
+                        const std::function<void(Box&)>& narrow) const;
     // The items whose drawn area shares area with the box, bottom first.
     std::vector<ItemId> items_overlapping(const Box& box) const;
 

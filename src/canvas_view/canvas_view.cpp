@@ -160,13 +160,9 @@ void CanvasView::prepare_below() {
     layer_.clear();
 }
 
+// The top items are drawn over the image, not into it.
 void CanvasView::compose_below(const QRect& r) {
-    const std::vector<canvas::ItemId> ids = surface_.items_in(canvas_box(r));
-    // Hits come bottom first; the top items are drawn over the image, not into it.
-    const auto top = std::partition_point(ids.begin(), ids.end(), [&](canvas::ItemId id) {
-        return surface_.item(id)->order < top_from_;
-    });
-    compose(below_, surface_, {ids.begin(), top}, r, background_, reach_of(rect()));
+    compose(below_, surface_, r, background_, reach_of(rect()), top_from_);
 }
 
 void CanvasView::sort_top() {

@@ -1,33 +1,48 @@
 #pragma once
 
 #include <QRect>
-#include <functional>
+#include <cstdint>
 #include <vector>
 
 #include "canvas/surface.h"
 
 namespace canvas_view {
 
-// Among items listed bottom first, the ones that can still show in the region: an item is
-// left out when every pixel it could touch there is painted fully and with an opaque colour
-// by filled shapes above it. Such a pixel ends up the colour painted last whatever lay
-// below, so leaving the item out changes no pixel, and in a dense drawing it leaves out
-// most of what a repaint would otherwise draw.
+// Which pixels of a region the items seen so far paint fully and with an opaque colour,
+// going down the stacking order from the top. An item is hidden when every pixel it could
+// touch there is so painted already: such a pixel ends up the colour painted last whatever
+// lay below, so leaving the item out changes no pixel. Strokes count as well as filled
+// shapes, so in a pile of freehand lines most of what lies below is left out, and once the
+// whole region is painted over nothing further down needs to be looked at at all.
+class CoverMap {
+  public:
+    // The region is in the logical pixels of the canvas.
+    explicit CoverMap(const QRect& region);
+
+    // Whether the item, the next one down, can still show in the region. If it can, what it
+    // paints fully there counts as painted over from now on.
+    bool shows(const canvas::ItemRef& item);
+    // Whether every pixel of the region is painted over.
+    bool full() const { return uncovered_ == 0; }
+    // The smallest rectangle that holds every pixel not yet painted over.
+    QRect open() const;
+
+  private:
+    bool covered(int row, int x0, int x1) const;  // pixels [x0, x1) of a row
+    void cover(int row, int x0, int x1);
+
+    QRect region_;
+    int words_;  // per row, one bit a pixel
+    std::vector<std::uint64_t> bits_;
+    std::int64_t uncovered_;
+};
+
+// Among items listed bottom first, the ones that can still show in the region, in order.
 // The list is filtered where it stands, as a repaint's lists are long.
 std::vector<canvas::ItemRef> unhidden(std::vector<canvas::ItemRef> bottom_first,
                                       const QRect& region);
-// The same for a list of n items too long to hold as item views at once: item(i) gives
-// the i-th, bottom first. Gives the positions of the items that can still show, in order.
-std::vector<std::size_t> unhidden_positions(std::size_t n,
-                                            const std::function<canvas::ItemRef(std::size_t)>& item,
-                                            const QRect& region);
 
 // Whether the item's paint can reach into the device rectangle.
 bool reaches(const canvas::ItemRef& item, const QRect& region);
-
-// The device pixels that the item paints fully and opaquely, whatever lies below: the
-// inside of a filled rectangle or ellipse, less a pixel of antialiased rim. Empty for
-// anything else.
-QRect solid_pixels(const canvas::ItemRef& item);
 
 }  // namespace canvas_view

@@ -104,36 +104,14 @@ void paint_text(QPainter& p, const canvas::ItemRef& item) {
 // than they save.
 constexpr std::size_t kMinForBands = 2048;
 
-// Paints the items that can still show in the rectangle, with a painter in canvas
-// coordinates. Items are looked up one at a time rather than held as a list of views,
-// which for a whole drawing would be megabytes to fill at every repaint.
-void paint_unhidden(QPainter& p, const canvas::Surface& surface,
-                    std::span<const canvas::ItemId> bottom_first, const QRect& pixels,
-                    const QRectF& reach) {
-    auto item = [&](std::size_t i) { return *surface.item(bottom_first[i]); };
-    for (const std::size_t i : unhidden_positions(bottom_first.size(), item, pixels))
-        paint_item(p, item(i), reach);
-}
-
-// Fills the rectangle and paints the items over it, with a painter on the whole device.
-void fill_and_paint(QPainter& p, const canvas::Surface& surface,
-                    std::span<const canvas::ItemId> bottom_first, const QRect& pixels,
-                    const QColor& background, const QRectF& reach) {
-    p.setClipRect(pixels, Qt::IntersectClip);
-    p.fillRect(pixels, background);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.translate(kPixelCentre, kPixelCentre);
-    paint_unhidden(p, surface, bottom_first, pixels, reach);
-}
-
-// The same through a painter on the rectangle's part of the image alone.
-void fill_and_paint(QImage& image, const canvas::Surface& surface,
-                    std::span<const canvas::ItemId> bottom_first, const QRect& pixels,
-                    const QColor& background, const QRectF& reach) {
+void fill_and_paint(QImage& image, std::span<const canvas::ItemRef> bottom_first,
+                    const QRect& pixels, const QColor& background, const QRectF& reach) {
     PartPainter part(image, pixels);
     if (!part.active()) return;
     part.fill(background);
-    paint_unhidden(part.canvas(), surface, bottom_first, pixels, reach);
+    QPainter& p = part.canvas();
+    for (const canvas::ItemRef& item : bottom_first)
+        paint_item(p, item, reach);
 }
 
 }  // namespace
@@ -211,14 +189,31 @@ std::vector<canvas::ItemRef> item_refs(const canvas::Surface& surface,
     return items;
 }
 
-void compose(QImage& image, const canvas::Surface& surface,
-             std::span<const canvas::ItemId> bottom_first, const QRect& pixels,
-             const QColor& background, const QRectF& reach) {
+std::vector<canvas::ItemRef> shown_in(const canvas::Surface& surface, const QRect& pixels,
+                                      std::uint64_t below) {
+    std::vector<canvas::ItemRef> shown;
+    CoverMap cover(pixels);
+    surface.items_from_top(
+        canvas_box(pixels),
+        [&](const canvas::ItemRef& item) {
+            if (item.order < below && cover.shows(item)) shown.push_back(item);
+        },
+        [&](canvas::Box& box) {
+            const QRect open = cover.open();
+            box = open.isEmpty() ? canvas::Box{} : canvas_box(open);
+        });
+    std::reverse(shown.begin(), shown.end());
+    return shown;
+}
+
+void compose(QImage& image, const canvas::Surface& surface, const QRect& pixels,
+             const QColor& background, const QRectF& reach, std::uint64_t below) {
+    const std::vector<canvas::ItemRef> items = shown_in(surface, pixels, below);
     const int threads = int(std::min(std::thread::hardware_concurrency(), 8u));
     // Bands are cut along device rows, so they need device pixels one to one.
-    if (threads < 2 || bottom_first.size() < kMinForBands || image.devicePixelRatio() != 1 ||
+    if (threads < 2 || items.size() < kMinForBands || image.devicePixelRatio() != 1 ||
         pixels.height() < 2 * threads) {
-        fill_and_paint(image, surface, bottom_first, pixels, background, reach);
+        fill_and_paint(image, items, pixels, background, reach);
         return;
     }
     // Each band is painted through an image of its own over the same pixels, so that each
@@ -228,8 +223,8 @@ void compose(QImage& image, const canvas::Surface& surface,
         const int y0 = pixels.top() + pixels.height() * i / threads;
         const int y1 = pixels.top() + pixels.height() * (i + 1) / threads;
         QImage rows(bits, image.width(), image.height(), image.bytesPerLine(), image.format());
-        fill_and_paint(rows, surface, bottom_first,
-                       QRect(pixels.left(), y0, pixels.width(), y1 - y0), background, reach);
+        fill_and_paint(rows, items, QRect(pixels.left(), y0, pixels.width(), y1 - y0), background,
+                       reach);
     };
     std::vector<std::jthread> helpers;
     for (int i = 1; i < threads; ++i)
@@ -239,15 +234,19 @@ void compose(QImage& image, const canvas::Surface& surface,
 
 void paint_region(QImage& image, const canvas::Surface& surface, const QRect& pixels,
                   const QColor& background) {
-    compose(image, surface, surface.items_in(canvas_box(pixels)), pixels, background,
-            reach_of(image.rect()));
+    compose(image, surface, pixels, background, reach_of(image.rect()));
 }
 
-void paint_region(QPainter& p, const canvas::Surface& surface, const QRect& pixels,
-                  const QColor& background, const QRect& canvas) {
+void paint_every_item(QPainter& p, const canvas::Surface& surface, const QRect& pixels,
+                      const QColor& background, const QRect& canvas) {
     p.save();
-    fill_and_paint(p, surface, surface.items_in(canvas_box(pixels)), pixels, background,
-                   reach_of(canvas.isNull() ? pixels : canvas));
+    p.setClipRect(pixels, Qt::IntersectClip);
+    p.fillRect(pixels, background);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.translate(kPixelCentre, kPixelCentre);
+    const QRectF reach = reach_of(canvas.isNull() ? pixels : canvas);
+    for (const canvas::ItemId id : surface.items_in(canvas_box(pixels)))
+        paint_item(p, *surface.item(id), reach);
     p.restore();
 }
 

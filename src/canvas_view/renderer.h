@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -48,23 +49,29 @@ void paint_item(QPainter& painter, const canvas::ItemRef& item, const QRectF& re
 std::vector<canvas::ItemRef> item_refs(const canvas::Surface& surface,
                                        std::span<const canvas::ItemId> ids);
 
-// Fills the device rectangle of the image with the background and paints the items over
-// it, bottom first, leaving out those that filled shapes above them hide. `reach` is
-// reach_of(the canvas's pixels). A large rectangle is cut into bands that threads paint at
-// once; each band comes out as a clipped repaint of that band alone would, pixel for pixel.
-void compose(QImage& image, const canvas::Surface& surface,
-             std::span<const canvas::ItemId> bottom_first, const QRect& pixels,
-             const QColor& background, const QRectF& reach);
+// The items below `below` in the stacking order that can show in the device rectangle,
+// bottom first: going down from the top, those that the items above them hide there are
+// left out, and the search ends where the rectangle is wholly painted over.
+std::vector<canvas::ItemRef> shown_in(const canvas::Surface& surface, const QRect& pixels,
+                                      std::uint64_t below = UINT64_MAX);
 
-// Paints the items of the surface that reach into the device rectangle of the image,
-// bottom first, over the background, as compose does.
+// Fills the device rectangle of the image with the background and paints over it, bottom
+// first, the items below `below` that can show there. `reach` is reach_of(the canvas's
+// pixels). A large rectangle is cut into bands that threads paint at once; each band comes
+// out as a clipped repaint of that band alone would, pixel for pixel.
+void compose(QImage& image, const canvas::Surface& surface, const QRect& pixels,
+             const QColor& background, const QRectF& reach, std::uint64_t below = UINT64_MAX);
+
+// Paints the items of the surface that can show in the device rectangle of the image over
+// the background, as compose does.
 void paint_region(QImage& image, const canvas::Surface& surface, const QRect& pixels,
                   const QColor& background);
 
-// Paints the items of the surface that reach into the device rectangle, bottom first,
-// over the background, on one thread. The painter draws in device pixels and is left as it
-// was. The canvas's pixels, the whole of which `pixels` is part, default to `pixels` itself.
-void paint_region(QPainter& painter, const canvas::Surface& surface, const QRect& pixels,
-                  const QColor& background, const QRect& canvas = {});
+// Paints every item of the surface whose paint may reach into the device rectangle, bottom
+// first, over the background, on one painter on the whole device, leaving nothing out: the
+// plain way, which the others must equal. The painter draws in device pixels and is left as
+// it was. The canvas's pixels, the whole of which `pixels` is part, default to `pixels`.
+void paint_every_item(QPainter& painter, const canvas::Surface& surface, const QRect& pixels,
+                      const QColor& background, const QRect& canvas = {});
 
 }  // namespace canvas_view

@@ -38,7 +38,7 @@ QImage shown(CanvasView& v) {
 QImage fresh_paint(const CanvasView& v) {
     QImage fresh(v.size(), QImage::Format_RGB32);
     QPainter p(&fresh);
-    paint_region(p, v.surface(), fresh.rect(), v.background());
+    paint_every_item(p, v.surface(), fresh.rect(), v.background());
     return fresh;
 }
 

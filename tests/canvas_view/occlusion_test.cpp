@@ -1,10 +1,13 @@
 #include "canvas_view/occlusion.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <random>
+#include <span>
 
 #include "canvas_view/qt_style.h"
 #include "canvas_view/reach.h"
@@ -13,30 +16,42 @@
 namespace canvas_view {
 namespace {
 
-// Leaving out hidden items changes no pixel: a dense drawing painted with them left out
-// equals the same drawing with every item painted, in regions of any size and place.
+// Leaving out hidden items changes no pixel: dense drawings painted with them left out
+// equal the same drawings with every item painted, in regions of any size and place. One
+// drawing mixes shapes of every kind and style, the other piles up freehand strokes.
 TEST(Occlusion, LeavingHiddenItemsOutChangesNoPixel) {
     std::mt19937 rng(3);
     auto n = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const char* fills[] = {"", "pink", "#204080"};
     const char* outlines[] = {"", "blue", "green"};
-    int left_out = 0;
-    for (int drawing = 0; drawing < 6; ++drawing) {
+    const QRect canvas(0, 0, 200, 160);
+    std::size_t left_out = 0, all = 0;
+    for (int drawing = 0; drawing < 8; ++drawing) {
         canvas::Surface s(measure_text);
-        for (int i = 0; i < 600; ++i) {
+        const bool strokes = drawing % 2 == 1;
+        canvas::Point at{100, 80};
+        for (int i = 0; i < 1500; ++i) {
             const canvas::Point a{n(-20, 220), n(-20, 180)};
             const canvas::Options style{
-                .outline = outlines[n(0, 2)], .fill = fills[n(0, 2)], .width = n(0, 6)};
-            if (i % 3 == 0) {
-                const canvas::Point line[] = {a, {a.x + n(-8, 8), a.y + n(-8, 8)}};
-                s.create_line(line, style);
-            } else if (i % 3 == 1) {
+                .outline = outlines[n(0, 2)], .fill = fills[n(0, 2)], .width = n(0, 10)};
+            if (strokes) {
+                // A freehand line whose points jump across the canvas, some of it thick.
+                const canvas::Point next{std::clamp(at.x + n(-40, 40), -10, 210),
+                                         std::clamp(at.y + n(-40, 40), -10, 170)};
+                const canvas::Point line[] = {at, next};
+                s.create_line(line, {.outline = "blue", .width = n(1, 10)});
+                at = next;
+            } else if (i % 4 == 0) {
+                const canvas::Point line[] = {a, {a.x + n(-30, 30), a.y + n(-30, 30)}, a};
+                s.create_line(std::span(line).first(std::size_t(n(2, 3))), style);
+            } else if (i % 4 == 1) {
                 s.create_rectangle(a, {a.x + n(-60, 60), a.y + n(-60, 60)}, style);
-            } else {
+            } else if (i % 4 == 2) {
                 s.create_ellipse(a, {a.x + n(-60, 60), a.y + n(-60, 60)}, style);
+            } else if (i % 100 == 3) {
+                s.create_text(a, {.outline = "black", .font = "Arial 16 italic", .text = "Pour"});
             }
         }
-        const QRect canvas(0, 0, 200, 160);
         QImage everything(canvas.size(), QImage::Format_RGB32);
         everything.fill(Qt::white);
         {
@@ -49,33 +64,40 @@ TEST(Occlusion, LeavingHiddenItemsOutChangesNoPixel) {
         for (const QRect region : {canvas, QRect(13, 7, 61, 45), QRect(100, 90, 9, 70)}) {
             QImage culled(canvas.size(), QImage::Format_RGB32);
             culled.fill(Qt::white);
-            QPainter p(&culled);
-            paint_region(p, s, region, Qt::white, canvas);
-            p.end();
-            ASSERT_EQ(culled.copy(region), everything.copy(region)) << "drawing " << drawing;
+            paint_region(culled, s, region, Qt::white);
+            ASSERT_EQ(culled.copy(region), everything.copy(region))
+                << "drawing " << drawing << " in " << region.x() << "," << region.y() << " "
+                << region.width() << "x" << region.height();
         }
-        std::vector<canvas::ItemRef> all;
-        for (canvas::ItemId id : s.stacking_order())
-            all.push_back(*s.item(id));
-        left_out += int(all.size() - unhidden(all, canvas).size());
+        left_out += s.size() - shown_in(s, canvas).size();
+        all += s.size();
     }
-    EXPECT_GT(left_out, 100);  // the drawings are dense enough for the test to mean something
+    // The drawings are dense enough for the test to mean something.
+    EXPECT_GT(left_out, all / 4);
 }
 
-TEST(Occlusion, OnlyFilledShapesHideWhatLiesBelow) {
+// What hides what lies below: opaque paint that fills a pixel wholly. A thick stroke hides a
+// thin one along it, and the band of a hollow rectangle hides what lies under the band;
+// what shows through the middle of a hollow shape, or lies beside a stroke, stays.
+TEST(Occlusion, OnlyWhatPaintsAPixelWhollyHidesIt) {
     canvas::Surface s;
-    const canvas::Point line[] = {{0, 0}, {50, 50}};
-    s.create_line(line, {.width = 30});
-    s.create_rectangle({0, 0}, {50, 50}, {.outline = "", .width = 8});
-    s.create_text({20, 20}, {.text = "text"});
-    for (canvas::ItemId id = 1; id <= 3; ++id)
-        EXPECT_TRUE(solid_pixels(*s.item(id)).isEmpty()) << id;
-    // A filled rectangle with a 4-px outline on x = 10 paints from 8 on; a pixel of rim is
-    // left for antialiasing.
-    s.create_rectangle({10, 10}, {40, 30}, {.outline = "blue", .fill = "pink", .width = 4});
-    EXPECT_EQ(solid_pixels(*s.item(4)), QRect(QPoint(10, 10), QPoint(40, 30)));
-    s.create_rectangle({10, 10}, {40, 30}, {.outline = "", .fill = "pink", .width = 4});
-    EXPECT_EQ(solid_pixels(*s.item(5)), QRect(QPoint(12, 12), QPoint(38, 28)));
+    const canvas::Point thin[] = {{20, 20}, {80, 50}}, thick[] = {{18, 19}, {82, 51}};
+    const canvas::Point under_band[] = {{102, 10}, {158, 10}};
+    const canvas::Point inside[] = {{110, 30}, {150, 30}};
+    const canvas::ItemId line = s.create_line(thin, {.width = 2});
+    const canvas::ItemId banded = s.create_line(under_band, {.width = 3});
+    const canvas::ItemId middle = s.create_line(inside, {.width = 3});
+    const canvas::ItemId text = s.create_text({50, 100}, {.text = "text"});
+    s.create_line(thick, {.width = 12});
+    s.create_rectangle({100, 10}, {160, 60}, {.width = 8});
+    s.create_text({50, 100}, {.text = "text"});
+    std::vector<canvas::ItemId> shown;
+    for (const canvas::ItemRef& item : shown_in(s, QRect(0, 0, 200, 150)))
+        shown.push_back(item.id);
+    EXPECT_THAT(shown, ::testing::Not(::testing::Contains(line)));
+    EXPECT_THAT(shown, ::testing::Not(::testing::Contains(banded)));
+    EXPECT_THAT(shown, ::testing::Contains(middle));
+    EXPECT_THAT(shown, ::testing::Contains(text));
 }
 
 }  // namespace

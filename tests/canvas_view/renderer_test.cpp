@@ -48,7 +48,7 @@ TEST(Compose, BandsPaintWhatOnePainterPaints) {
         single.fill(Qt::gray);
         paint_region(banded, s, region, Qt::white);
         QPainter p(&single);
-        paint_region(p, s, region, Qt::white, canvas);
+        paint_every_item(p, s, region, Qt::white, canvas);
         p.end();
         ASSERT_EQ(banded, single) << region.x() << "," << region.y() << " " << region.width() << "x"
                                   << region.height();

@@ -209,7 +209,7 @@ std::string Driver::check_image() {
                 .convertToFormat(QImage::Format_RGB32);
         QImage fresh(can.size(), QImage::Format_RGB32);
         QPainter painter(&fresh);
-        canvas_view::paint_region(painter, can.surface(), fresh.rect(), can.background());
+        canvas_view::paint_every_item(painter, can.surface(), fresh.rect(), can.background());
         painter.end();
         if (shown == fresh) return {};
         int differ = 0, worst = 0;
