@@ -157,6 +157,11 @@ class Surface {
     // Above the stacking key of every item there is.
     std::uint64_t next_order() const { return next_order_; }
 
+    // Queries bring the index up to date with what changed since the last of them. Threads
+    // that query at once need it done first: after this, and until the next change, queries
+    // only read.
+    void settle() const;
+
     // Points are kept within +/- kCoordLimit; this clamps a point into that range.
     static Point clamp_point(std::int64_t x, std::int64_t y);
 
@@ -171,8 +176,6 @@ class Surface {
     ItemId add(Item item, std::span<const Point> points, const Options& options);
     // Takes an item out of the index before its place or stacking changes.
     void unindex(std::uint32_t slot);
-    // Puts back the items that changed since the last query.
-    void settle() const;
     Shape shape_of(const Item& item) const;
     IBox index_box(std::uint32_t slot) const;
     Item* find(ItemId id);

@@ -161,8 +161,8 @@ void CanvasView::prepare_below() {
 }
 
 // The top items are drawn over the image, not into it.
-void CanvasView::compose_below(const QRect& r) {
-    compose(below_, surface_, r, background_, reach_of(rect()), top_from_);
+void CanvasView::compose_below(const QRegion& region) {
+    compose(below_, surface_, region, background_, reach_of(rect()), top_from_);
 }
 
 void CanvasView::sort_top() {
@@ -202,8 +202,8 @@ void CanvasView::paintEvent(QPaintEvent* event) {
     pending_ = QRect();
     prepare_below();
     const QRect area = event->rect();
-    for (const QRect& r : stale_.take(area))
-        compose_below(r);
+    for (const QRegion& region : stale_.take(area))
+        compose_below(region);
 
     sort_top();
     const bool layer = !top_.empty() && use_layer();

@@ -76,7 +76,7 @@ class CanvasView : public QWidget, private canvas::SurfaceObserver {
     QRect pixels(const canvas::Box& paint_bounds) const;
     void damage(const QRect& r);
     void prepare_below();
-    void compose_below(const QRect& r);
+    void compose_below(const QRegion& region);
     void draw_below(std::span<const canvas::ItemId> bottom_first);
     void fold_top();
     void sort_top();

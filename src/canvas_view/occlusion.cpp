@@ -61,31 +61,50 @@ bool box_runs(double x0, double y0, double x1, double y1, bool touch, double shr
     return true;
 }
 
-// Where the horizontal line y = t crosses a convex polygon: false when it misses it.
-bool extent_at(std::span<const Pt> poly, double t, double& lo, double& hi) {
-    lo = std::numeric_limits<double>::infinity();
-    hi = -lo;
-    for (std::size_t i = 0; i < poly.size(); ++i) {
-        const Pt p = poly[i], q = poly[(i + 1) % poly.size()];
-        if (t < std::min(p.y, q.y) || t > std::max(p.y, q.y)) continue;
-        if (p.y == q.y) {
-            lo = std::min({lo, p.x, q.x});
-            hi = std::max({hi, p.x, q.x});
-        } else {
-            const double x = p.x + (t - p.y) * (q.x - p.x) / (q.y - p.y);
-            lo = std::min(lo, x);
-            hi = std::max(hi, x);
+// The edges of a convex polygon of up to four corners, made ready for crossing with
+// horizontal lines: the runs of a stroke cross each of a band's edges once per row.
+class Edges {
+  public:
+    explicit Edges(std::span<const Pt, 4> poly) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            const Pt p = poly[i], q = poly[(i + 1) % 4];
+            Edge& e = edges_[i];
+            e.y0 = std::min(p.y, q.y);
+            e.y1 = std::max(p.y, q.y);
+            e.flat = p.y == q.y;
+            e.x0 = e.flat ? std::min(p.x, q.x) : p.x;
+            e.x1 = e.flat ? std::max(p.x, q.x) : p.x;
+            e.from_y = p.y;
+            e.slope = e.flat ? 0 : (q.x - p.x) / (q.y - p.y);
         }
     }
-    return lo <= hi;
-}
+
+    // Where the horizontal line y = t, within the polygon's height, crosses it.
+    void extent_at(double t, double& lo, double& hi) const {
+        lo = std::numeric_limits<double>::infinity();
+        hi = -lo;
+        for (const Edge& e : edges_) {
+            if (t < e.y0 || t > e.y1) continue;
+            const double x = e.flat ? e.x0 : e.x0 + (t - e.from_y) * e.slope;
+            lo = std::min(lo, x);
+            hi = std::max(hi, e.flat ? e.x1 : x);
+        }
+    }
+
+  private:
+    struct Edge {
+        double y0, y1, x0, x1, from_y, slope;
+        bool flat;
+    };
+    std::array<Edge, 4> edges_;
+};
 
 // The runs of a convex polygon, cut to the region: those it may touch, or those it covers
 // wholly. Across a row the polygon's left edge is convex and its right edge concave, so
 // within the row's height it reaches furthest at the row's ends or at a corner, and keeps
-// least at the row's ends.
+// least at the row's ends. Each row's bottom end is the next one's top.
 template <RunVisitor Visit>
-bool polygon_runs(std::span<const Pt> poly, bool touch, const QRect& region, Visit&& visit) {
+bool polygon_runs(std::span<const Pt, 4> poly, bool touch, const QRect& region, Visit&& visit) {
     double y_lo = std::numeric_limits<double>::infinity(), y_hi = -y_lo;
     for (const Pt& p : poly) {
         y_lo = std::min(y_lo, p.y);
@@ -93,15 +112,21 @@ bool polygon_runs(std::span<const Pt> poly, bool touch, const QRect& region, Vis
     }
     const int r0 = std::max(lower(y_lo - kEdgeSlack), region.top());
     const int r1 = std::min(upper(y_hi + kEdgeSlack), region.bottom() + 1);
+    if (r0 >= r1) return true;
+    const Edges edges(poly);
+    // The polygon's extent at the top of the first row; a row outside its height takes the
+    // extent at its nearer end, which keeps a row it misses by less than the slack.
+    double top_lo = 0, top_hi = 0;
+    edges.extent_at(std::clamp(double(r0), y_lo, y_hi), top_lo, top_hi);
     for (int row = r0; row < r1; ++row) {
+        const double t0 = std::clamp(double(row), y_lo, y_hi);
+        const double t1 = std::clamp(double(row + 1), y_lo, y_hi);
+        double bottom_lo = 0, bottom_hi = 0;
+        edges.extent_at(t1, bottom_lo, bottom_hi);
         double lo = 0, hi = 0;
         if (touch) {
-            const double t0 = std::max(row - kEdgeSlack, y_lo),
-                         t1 = std::min(row + 1 + kEdgeSlack, y_hi);
-            double a0 = 0, a1 = 0, b0 = 0, b1 = 0;
-            if (!extent_at(poly, t0, a0, a1) || !extent_at(poly, t1, b0, b1)) continue;
-            lo = std::min(a0, b0);
-            hi = std::max(a1, b1);
+            lo = std::min(top_lo, bottom_lo);
+            hi = std::max(top_hi, bottom_hi);
             for (const Pt& p : poly) {
                 if (p.y > t0 && p.y < t1) {
                     lo = std::min(lo, p.x);
@@ -110,13 +135,15 @@ bool polygon_runs(std::span<const Pt> poly, bool touch, const QRect& region, Vis
             }
             lo -= kEdgeSlack;
             hi += kEdgeSlack;
+        } else if (row >= y_lo + kEdgeSlack && row + 1 <= y_hi - kEdgeSlack) {
+            lo = std::max(top_lo, bottom_lo) + kEdgeSlack;
+            hi = std::min(top_hi, bottom_hi) - kEdgeSlack;
         } else {
-            if (row < y_lo + kEdgeSlack || row + 1 > y_hi - kEdgeSlack) continue;
-            double a0 = 0, a1 = 0, b0 = 0, b1 = 0;
-            if (!extent_at(poly, row, a0, a1) || !extent_at(poly, row + 1, b0, b1)) continue;
-            lo = std::max(a0, b0) + kEdgeSlack;
-            hi = std::min(a1, b1) - kEdgeSlack;
+            lo = 1;
+            hi = 0;  // no pixel of the row is wholly inside
         }
+        top_lo = bottom_lo;
+        top_hi = bottom_hi;
         const int c0 = std::max(touch ? lower(lo) : upper(lo), region.left());
         const int c1 = std::min(touch ? upper(hi) : lower(hi), region.right() + 1);
         if (c0 < c1 && !visit(Run{row, c0, c1})) return false;
@@ -205,6 +232,17 @@ bool item_runs(const canvas::ItemRef& item, bool touch, const QRect& region, Vis
     return true;
 }
 
+// A box that holds the item's paint, quicker to work out than its exact bounds: a band of a
+// segment reaches no further than half its width beyond the segment's ends.
+canvas::Box quick_bounds(const canvas::ItemRef& item) {
+    if (item.kind == canvas::Kind::text || item.points.empty()) return item.paint_bounds();
+    canvas::Box b{double(item.points[0].x), double(item.points[0].y), double(item.points[0].x),
+                  double(item.points[0].y)};
+    for (const canvas::Point& p : item.points)
+        b = b.united({double(p.x), double(p.y), double(p.x), double(p.y)});
+    return b.widened(item.width / 2.0);
+}
+
 // The bits of a word from bit `from` up to, not including, bit `to`.
 std::uint64_t bits_between(int from, int to) {
     const std::uint64_t up_to = to >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
@@ -213,13 +251,28 @@ std::uint64_t bits_between(int from, int to) {
 
 }  // namespace
 
-CoverMap::CoverMap(const QRect& region)
-    : region_(region),
-      words_(region.isEmpty() ? 0 : (region.width() + 63) / 64),
-      bits_(std::size_t(words_) * std::size_t(std::max(region.height(), 0)), 0),
-      uncovered_(region.isEmpty() ? 0 : std::int64_t(region.width()) * region.height()) {}
+CoverMap::CoverMap(const QRegion& region)
+    : region_(region.boundingRect()),
+      words_(region_.isEmpty() ? 0 : (region_.width() + 63) / 64),
+      bits_(std::size_t(words_) * std::size_t(std::max(region_.height(), 0)), ~std::uint64_t{0}),
+      open_in_row_(std::size_t(std::max(region_.height(), 0)), 0),
+      uncovered_(0) {
+    // Bits past the right edge stay set, so that a row's last word is full when its pixels
+    // are.
+    for (const QRect& r : region) {
+        for (int row = r.top(); row <= r.bottom(); ++row) {
+            std::uint64_t* line = &bits_[std::size_t(row - region_.top()) * std::size_t(words_)];
+            const int from = r.left() - region_.left(), to = r.right() + 1 - region_.left();
+            for (int w = from / 64; w * 64 < to; ++w)
+                line[w] &= ~bits_between(std::max(from - w * 64, 0), std::min(to - w * 64, 64));
+            open_in_row_[std::size_t(row - region_.top())] += r.width();
+        }
+        uncovered_ += std::int64_t(r.width()) * r.height();
+    }
+}
 
 bool CoverMap::covered(int row, int x0, int x1) const {
+    if (open_in_row_[std::size_t(row - region_.top())] == 0) return true;
     const std::uint64_t* line = &bits_[std::size_t(row - region_.top()) * std::size_t(words_)];
     const int from = x0 - region_.left(), to = x1 - region_.left();
     for (int w = from / 64; w * 64 < to; ++w) {
@@ -237,7 +290,9 @@ void CoverMap::cover(int row, int x0, int x1) {
         const std::uint64_t add =
             bits_between(std::max(from - w * 64, 0), std::min(to - w * 64, 64)) & ~line[w];
         line[w] |= add;
-        uncovered_ -= std::popcount(add);
+        const int newly = std::popcount(add);
+        open_in_row_[std::size_t(row - region_.top())] -= newly;
+        uncovered_ -= newly;
     }
 }
 
@@ -245,10 +300,9 @@ QRect CoverMap::open() const {
     if (full()) return {};
     int top = region_.height(), bottom = -1, left = region_.width(), right = -1;
     for (int row = 0; row < region_.height(); ++row) {
+        if (open_in_row_[std::size_t(row)] == 0) continue;
         const std::uint64_t* line = &bits_[std::size_t(row) * std::size_t(words_)];
         for (int w = 0; w < words_; ++w) {
-            // Bits past the region's right edge are never set, so they count as open; the
-            // rectangle is cut to the region at the end.
             const std::uint64_t gaps = ~line[w];
             if (gaps == 0) continue;
             top = std::min(top, row);
@@ -257,13 +311,21 @@ QRect CoverMap::open() const {
             right = std::max(right, w * 64 + 63 - std::countl_zero(gaps));
         }
     }
-    return QRect(QPoint(left, top), QPoint(right, bottom)).translated(region_.topLeft()) & region_;
+    return QRect(QPoint(left, top), QPoint(right, bottom)).translated(region_.topLeft());
 }
 
 bool CoverMap::shows(const canvas::ItemRef& item) {
     if (full()) return false;
-    const bool hidden =
-        item_runs(item, true, region_, [&](const Run& r) { return covered(r.row, r.x0, r.x1); });
+    // Deep in a pile, most items lie where every pixel of their box is painted over, which
+    // is quicker to see than the pixels their shape touches.
+    const QRect box = device_rect(quick_bounds(item), region_);
+    bool hidden = true;
+    for (int row = box.top(); row <= box.bottom() && hidden; ++row)
+        hidden = covered(row, box.left(), box.right() + 1);
+    if (!hidden) {
+        hidden = item_runs(item, true, region_,
+                           [&](const Run& r) { return covered(r.row, r.x0, r.x1); });
+    }
     if (hidden) return false;
     item_runs(item, false, region_, [&](const Run& r) {
         cover(r.row, r.x0, r.x1);

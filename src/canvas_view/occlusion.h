@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QRegion>
 #include <cstdint>
 #include <vector>
 
@@ -16,8 +17,9 @@ namespace canvas_view {
 // whole region is painted over nothing further down needs to be looked at at all.
 class CoverMap {
   public:
-    // The region is in the logical pixels of the canvas.
-    explicit CoverMap(const QRect& region);
+    // The region is in the logical pixels of the canvas; what lies outside it counts as
+    // painted over from the start.
+    explicit CoverMap(const QRegion& region);
 
     // Whether the item, the next one down, can still show in the region. If it can, what it
     // paints fully there counts as painted over from now on.
@@ -31,9 +33,12 @@ class CoverMap {
     bool covered(int row, int x0, int x1) const;  // pixels [x0, x1) of a row
     void cover(int row, int x0, int x1);
 
-    QRect region_;
-    int words_;  // per row, one bit a pixel
+    QRect region_;  // the region's bounding rectangle
+    int words_;     // per row, one bit a pixel
     std::vector<std::uint64_t> bits_;
+    // Pixels not yet painted over, in each row and in all: deep in a pile most rows are
+    // wholly painted over, and a row with none open answers at once.
+    std::vector<int> open_in_row_;
     std::int64_t uncovered_;
 };
 

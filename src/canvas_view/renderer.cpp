@@ -100,27 +100,44 @@ void paint_text(QPainter& p, const canvas::ItemRef& item) {
                QString::fromUtf8(item.text.data(), qsizetype(item.text.size())));
 }
 
-// Below this many items one thread paints a region: starting threads would cost more
-// than they save.
-constexpr std::size_t kMinForBands = 2048;
+// Below this many pixels one thread composes a region: starting a thread takes some tens
+// of microseconds, about what composing a few thousand pixels of a sparse drawing costs.
+constexpr std::int64_t kMinForBands = 64 * 64;
 
+// A region of several rectangles is painted whole into an image of its own and copied
+// rectangle by rectangle: Qt clips to a region of many rectangles span by span, and
+// painting each rectangle apart would paint an item that crosses several once for each.
+// Pixels of the image of its own outside the rectangles are never copied, so the items that
+// show only there need not be painted.
 void fill_and_paint(QImage& image, std::span<const canvas::ItemRef> bottom_first,
-                    const QRect& pixels, const QColor& background, const QRectF& reach) {
-    PartPainter part(image, pixels);
-    if (!part.active()) return;
-    part.fill(background);
-    QPainter& p = part.canvas();
-    for (const canvas::ItemRef& item : bottom_first)
-        paint_item(p, item, reach);
+                    const QRegion& region, const QColor& background, const QRectF& reach) {
+    const QRect bounds = region.boundingRect();
+    const bool whole = region.rectCount() == 1 || image.devicePixelRatio() != 1;
+    QImage apart = whole ? QImage() : QImage(bounds.size(), image.format());
+    {
+        QImage& target = whole ? image : apart;
+        PartPainter part(target, whole ? region : QRegion(apart.rect()));
+        if (!part.active()) return;
+        part.fill(background);
+        QPainter& p = part.canvas();
+        if (!whole) p.translate(-bounds.topLeft());
+        for (const canvas::ItemRef& item : bottom_first)
+            paint_item(p, item, reach);
+    }
+    if (whole) return;
+    for (const QRect& r : region) {
+        PartPainter part(image, r);
+        part.copy(apart, bounds.topLeft());
+    }
 }
 
 }  // namespace
 
-PartPainter::PartPainter(QImage& image, const QRect& pixels) : pixels_(pixels) {
+PartPainter::PartPainter(QImage& image, const QRegion& region) : pixels_(region.boundingRect()) {
     const qreal ratio = image.devicePixelRatio();
     // At a fractional ratio the logical rectangle need not fall on whole device pixels, so
     // the part reaches out to them and the painter is clipped to the rectangle.
-    const QRectF scaled(QPointF(pixels.topLeft()) * ratio, QSizeF(pixels.size()) * ratio);
+    const QRectF scaled(QPointF(pixels_.topLeft()) * ratio, QSizeF(pixels_.size()) * ratio);
     const QRect device =
         QRect(QPoint(int(std::floor(scaled.left())), int(std::floor(scaled.top()))),
               QPoint(int(std::ceil(scaled.right())) - 1, int(std::ceil(scaled.bottom())) - 1)) &
@@ -133,7 +150,7 @@ PartPainter::PartPainter(QImage& image, const QRect& pixels) : pixels_(pixels) {
     part_.setDevicePixelRatio(ratio);
     painter_.begin(&part_);
     painter_.translate(-device.x() / ratio, -device.y() / ratio);
-    if (device.size() != pixels.size()) painter_.setClipRect(pixels);
+    if (region.rectCount() > 1 || device.size() != pixels_.size()) painter_.setClipRegion(region);
 }
 
 // Both come before the painter turns to canvas coordinates, in whole logical pixels.
@@ -141,13 +158,14 @@ void PartPainter::fill(const QColor& colour) {
     if (active()) painter_.fillRect(pixels_, colour);
 }
 
-void PartPainter::copy(const QImage& from) {
+void PartPainter::copy(const QImage& from, QPoint origin) {
     if (!active()) return;
     const qreal ratio = from.devicePixelRatio();
+    const QRect source = pixels_.translated(-origin);
     painter_.save();
     painter_.setCompositionMode(QPainter::CompositionMode_Source);
     painter_.drawImage(QRectF(pixels_), from,
-                       QRectF(QPointF(pixels_.topLeft()) * ratio, QSizeF(pixels_.size()) * ratio));
+                       QRectF(QPointF(source.topLeft()) * ratio, QSizeF(source.size()) * ratio));
     painter_.restore();
 }
 
@@ -189,12 +207,12 @@ std::vector<canvas::ItemRef> item_refs(const canvas::Surface& surface,
     return items;
 }
 
-std::vector<canvas::ItemRef> shown_in(const canvas::Surface& surface, const QRect& pixels,
+std::vector<canvas::ItemRef> shown_in(const canvas::Surface& surface, const QRegion& region,
                                       std::uint64_t below) {
     std::vector<canvas::ItemRef> shown;
-    CoverMap cover(pixels);
+    CoverMap cover(region);
     surface.items_from_top(
-        canvas_box(pixels),
+        canvas_box(region.boundingRect()),
         [&](const canvas::ItemRef& item) {
             if (item.order < below && cover.shows(item)) shown.push_back(item);
         },
@@ -206,25 +224,32 @@ std::vector<canvas::ItemRef> shown_in(const canvas::Surface& surface, const QRec
     return shown;
 }
 
-void compose(QImage& image, const canvas::Surface& surface, const QRect& pixels,
+void compose(QImage& image, const canvas::Surface& surface, const QRegion& region,
              const QColor& background, const QRectF& reach, std::uint64_t below) {
-    const std::vector<canvas::ItemRef> items = shown_in(surface, pixels, below);
+    const QRect bounds = region.boundingRect();
+    std::int64_t pixels = 0;
+    for (const QRect& r : region)
+        pixels += std::int64_t(r.width()) * r.height();
     const int threads = int(std::min(std::thread::hardware_concurrency(), 8u));
     // Bands are cut along device rows, so they need device pixels one to one.
-    if (threads < 2 || items.size() < kMinForBands || image.devicePixelRatio() != 1 ||
-        pixels.height() < 2 * threads) {
-        fill_and_paint(image, items, pixels, background, reach);
+    if (threads < 2 || pixels < kMinForBands || image.devicePixelRatio() != 1 ||
+        bounds.height() < 2 * threads) {
+        fill_and_paint(image, shown_in(surface, region, below), region, background, reach);
         return;
     }
-    // Each band is painted through an image of its own over the same pixels, so that each
-    // thread has its own painter, which paints on its band's rows alone.
+    // Each band finds what shows in it and paints it through an image of its own over the
+    // same pixels, so that each thread has its own painter, which paints on its band's rows
+    // alone. The threads only read the surface, which the first search has brought up to
+    // date.
+    surface.settle();
     uchar* const bits = image.bits();
     auto paint_band = [&](int i) {
-        const int y0 = pixels.top() + pixels.height() * i / threads;
-        const int y1 = pixels.top() + pixels.height() * (i + 1) / threads;
+        const int y0 = bounds.top() + bounds.height() * i / threads;
+        const int y1 = bounds.top() + bounds.height() * (i + 1) / threads;
+        const QRegion band = region & QRect(bounds.left(), y0, bounds.width(), y1 - y0);
+        if (band.isEmpty()) return;
         QImage rows(bits, image.width(), image.height(), image.bytesPerLine(), image.format());
-        fill_and_paint(rows, items, QRect(pixels.left(), y0, pixels.width(), y1 - y0), background,
-                       reach);
+        fill_and_paint(rows, shown_in(surface, band, below), band, background, reach);
     };
     std::vector<std::jthread> helpers;
     for (int i = 1; i < threads; ++i)
@@ -234,7 +259,7 @@ void compose(QImage& image, const canvas::Surface& surface, const QRect& pixels,
 
 void paint_region(QImage& image, const canvas::Surface& surface, const QRect& pixels,
                   const QColor& background) {
-    compose(image, surface, pixels, background, reach_of(image.rect()));
+    compose(image, surface, QRegion(pixels), background, reach_of(image.rect()));
 }
 
 void paint_every_item(QPainter& p, const canvas::Surface& surface, const QRect& pixels,

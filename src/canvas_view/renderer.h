@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -18,17 +19,18 @@ namespace canvas_view {
 // rectangle paints, as both work on the same device coordinates shifted by whole pixels.
 class PartPainter {
   public:
-    // `pixels` is in the image's logical pixels. The painter starts in those coordinates.
-    PartPainter(QImage& image, const QRect& pixels);
+    // `region` is in the image's logical pixels. The painter starts in those coordinates
+    // and paints inside the region alone.
+    PartPainter(QImage& image, const QRegion& region);
     PartPainter(const PartPainter&) = delete;
     PartPainter& operator=(const PartPainter&) = delete;
 
     // False when the rectangle lies outside the image: there is nothing to paint on.
     bool active() const { return painter_.isActive(); }
-    const QRect& pixels() const { return pixels_; }
     void fill(const QColor& colour);
-    // Copies the same part of another image of the same size and ratio.
-    void copy(const QImage& from);
+    // Copies the part from another image of the same ratio whose top-left pixel lies at
+    // `origin`.
+    void copy(const QImage& from, QPoint origin = {});
     // The painter, from now on mapping canvas coordinates to pixel centres (see
     // kPixelCentre), with antialiasing on, as paint_item wants it.
     QPainter& canvas();
@@ -49,17 +51,17 @@ void paint_item(QPainter& painter, const canvas::ItemRef& item, const QRectF& re
 std::vector<canvas::ItemRef> item_refs(const canvas::Surface& surface,
                                        std::span<const canvas::ItemId> ids);
 
-// The items below `below` in the stacking order that can show in the device rectangle,
-// bottom first: going down from the top, those that the items above them hide there are
-// left out, and the search ends where the rectangle is wholly painted over.
-std::vector<canvas::ItemRef> shown_in(const canvas::Surface& surface, const QRect& pixels,
+// The items below `below` in the stacking order that can show in the region of device
+// pixels, bottom first: going down from the top, those that the items above them hide there
+// are left out, and the search ends where the region is wholly painted over.
+std::vector<canvas::ItemRef> shown_in(const canvas::Surface& surface, const QRegion& region,
                                       std::uint64_t below = UINT64_MAX);
 
-// Fills the device rectangle of the image with the background and paints over it, bottom
-// first, the items below `below` that can show there. `reach` is reach_of(the canvas's
-// pixels). A large rectangle is cut into bands that threads paint at once; each band comes
-// out as a clipped repaint of that band alone would, pixel for pixel.
-void compose(QImage& image, const canvas::Surface& surface, const QRect& pixels,
+// Fills the region of device pixels of the image with the background and paints over it,
+// bottom first, the items below `below` that can show there. `reach` is reach_of(the
+// canvas's pixels). A large region is cut into bands that threads paint at once; each band
+// comes out as a clipped repaint of that band alone would, pixel for pixel.
+void compose(QImage& image, const canvas::Surface& surface, const QRegion& region,
              const QColor& background, const QRectF& reach, std::uint64_t below = UINT64_MAX);
 
 // Paints the items of the surface that can show in the device rectangle of the image over

@@ -64,9 +64,9 @@ void StaleTiles::mark(const canvas::ItemRef& item) {
     }
 }
 
-std::vector<QRect> StaleTiles::take(const QRect& area) {
+std::vector<QRegion> StaleTiles::take(const QRect& area) {
+    if (count_ == 0) return {};
     std::vector<QRect> done;  // in tiles
-    if (count_ == 0) return done;
     const QRect t = tiles_of(area);
     // Runs of stale tiles along each row; a run that continues one of the row above with the
     // same columns makes that one taller.
@@ -99,14 +99,43 @@ std::vector<QRect> StaleTiles::take(const QRect& area) {
                                   [&](const QRect& r) { return r.bottom() != row; });
         open_from = std::size_t(still_open - done.begin());
     }
-    std::vector<QRect> pixels;
-    pixels.reserve(done.size());
+    // Rectangles near one another are composed as one region, which looks down the stacking
+    // order once for all of them and paints an item that crosses several once. A region
+    // whose bounding rectangle holds at most twice its own pixels costs about what its
+    // rectangles would cost apart in the search, and less in the painting.
+    struct Group {
+        QRect bounds;
+        std::int64_t tiles = 0;
+        QRegion region;
+    };
+    std::vector<Group> groups;
+    auto tiles = [](const QRect& r) { return std::int64_t(r.width()) * r.height(); };
     for (const QRect& r : done) {
-        pixels.push_back(QRect(canvas_.left() + r.left() * kTile, canvas_.top() + r.top() * kTile,
-                               r.width() * kTile, r.height() * kTile) &
-                         canvas_);
+        Group g{r, tiles(r), QRegion(r)};
+        for (std::size_t i = 0; i < groups.size();) {
+            const QRect both = groups[i].bounds | g.bounds;
+            if (tiles(both) <= 2 * (groups[i].tiles + g.tiles)) {
+                g = {both, groups[i].tiles + g.tiles, groups[i].region + g.region};
+                groups.erase(groups.begin() + std::ptrdiff_t(i));
+                i = 0;
+            } else {
+                ++i;
+            }
+        }
+        groups.push_back(std::move(g));
     }
-    return pixels;
+    std::vector<QRegion> regions;
+    regions.reserve(groups.size());
+    for (const Group& g : groups) {
+        QRegion pixels;
+        for (const QRect& r : g.region) {
+            pixels += QRect(canvas_.left() + r.left() * kTile, canvas_.top() + r.top() * kTile,
+                            r.width() * kTile, r.height() * kTile) &
+                      canvas_;
+        }
+        regions.push_back(pixels);
+    }
+    return regions;
 }
 
 }  // namespace canvas_view

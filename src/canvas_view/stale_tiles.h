@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QRegion>
 #include <cstddef>
 #include <vector>
 
@@ -29,9 +30,9 @@ class StaleTiles {
     void mark(const canvas::ItemRef& item);
     bool empty() const { return count_ == 0; }
 
-    // The stale pixels that lie in the area's tiles, as few rectangles that do not
-    // overlap; they are no longer stale afterwards.
-    std::vector<QRect> take(const QRect& area);
+    // The stale pixels that lie in the area's tiles, as regions of rectangles that do not
+    // overlap, each to be composed at once; they are no longer stale afterwards.
+    std::vector<QRegion> take(const QRect& area);
 
   private:
     // The tiles that the pixels meet, as columns and rows; empty when none.
