@@ -162,7 +162,10 @@ void CanvasView::prepare_below() {
 
 // The top items are drawn over the image, not into it.
 void CanvasView::compose_below(const QRegion& region) {
-    compose(below_, surface_, region, background_, reach_of(rect()), top_from_);
+    work_.items_painted +=
+        compose(below_, surface_, region, background_, reach_of(rect()), top_from_);
+    for (const QRect& r : region)
+        work_.pixels_composed += std::uint64_t(r.width()) * std::uint64_t(r.height());
 }
 
 void CanvasView::sort_top() {
@@ -187,6 +190,7 @@ void CanvasView::draw_below(std::span<const canvas::ItemId> bottom_first) {
     const QRectF reach = reach_of(rect());
     for (const canvas::ItemRef& item : items)
         paint_item(p, item, reach);
+    work_.items_painted += items.size();
 }
 
 // Where the image below is stale it is composed again anyway.
@@ -221,8 +225,10 @@ void CanvasView::paintEvent(QPaintEvent* event) {
             PartPainter part(frame_, r);
             part.copy(below_);
             QPainter& p = part.canvas();
-            for (const canvas::ItemRef& item : unhidden(top, r))
+            for (const canvas::ItemRef& item : unhidden(top, r)) {
                 paint_item(p, item, reach);
+                ++work_.items_painted;
+            }
         }
         if (ratio == 1) {
             painter.drawImage(r, shown, r);
@@ -276,7 +282,7 @@ bool CanvasView::start_layer() {
         top_.erase(top_.begin(), first_moved);
         top_from_ = items.front().order;
     }
-    layer_.draw(items, cover, reach_of(rect()));
+    work_.items_painted += layer_.draw(items, cover, reach_of(rect()));
     return true;
 }
 

@@ -38,6 +38,14 @@ namespace canvas_view {
 // if that item carries the tag at the moment of the event.
 class CanvasView : public QWidget, private canvas::SurfaceObserver {
   public:
+    // What the repaints have cost since the view was made, for tests and benchmarks to
+    // bound: how many times an item was painted, on the image below, the screen or a drag
+    // layer, and how many pixels of the image below were composed again.
+    struct Work {
+        std::uint64_t items_painted = 0;
+        std::uint64_t pixels_composed = 0;
+    };
+
     // The background is a colour text of the surface ("white", "#rrggbb").
     explicit CanvasView(std::string_view background = "white", QWidget* parent = nullptr);
     ~CanvasView() override;
@@ -57,6 +65,8 @@ class CanvasView : public QWidget, private canvas::SurfaceObserver {
     // when the drag has rested a moment.
     bool drag_layer_shown() const { return layer_.active(); }
     void settle_drag();
+
+    const Work& work() const { return work_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -116,6 +126,7 @@ class CanvasView : public QWidget, private canvas::SurfaceObserver {
     std::vector<TagBinding> tag_bindings_;
     std::vector<const Bindings*> outer_;
     std::optional<canvas::ItemId> current_;  // the item under the pointer
+    Work work_;
 };
 
 }  // namespace canvas_view

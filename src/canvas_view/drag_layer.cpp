@@ -10,8 +10,8 @@
 
 namespace canvas_view {
 
-void DragLayer::draw(const std::vector<canvas::ItemRef>& bottom_first, const QRect& area,
-                     const QRectF& reach) {
+std::size_t DragLayer::draw(const std::vector<canvas::ItemRef>& bottom_first, const QRect& area,
+                            const QRectF& reach) {
     image_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
     image_.fill(Qt::transparent);
     area_ = area;
@@ -21,10 +21,12 @@ void DragLayer::draw(const std::vector<canvas::ItemRef>& bottom_first, const QRe
     ids_.clear();
     for (const canvas::ItemRef& item : bottom_first)
         ids_.push_back(item.id);
-    for (const canvas::ItemRef& item : unhidden(bottom_first, area))
+    const std::vector<canvas::ItemRef> shown = unhidden(bottom_first, area);
+    for (const canvas::ItemRef& item : shown)
         paint_item(p, item, reach);
     std::sort(ids_.begin(), ids_.end());
     shifts_.assign(ids_.size(), {});
+    return shown.size();
 }
 
 void DragLayer::clear() {

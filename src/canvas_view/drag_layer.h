@@ -26,9 +26,9 @@ class DragLayer {
 
     bool active() const { return !image_.isNull(); }
     // Draws the items, bottom first, into a new layer over `area`, in device pixels at a
-    // ratio of one; `reach` is reach_of(the canvas's pixels).
-    void draw(const std::vector<canvas::ItemRef>& bottom_first, const QRect& area,
-              const QRectF& reach);
+    // ratio of one; `reach` is reach_of(the canvas's pixels). Gives how many it painted.
+    std::size_t draw(const std::vector<canvas::ItemRef>& bottom_first, const QRect& area,
+                     const QRectF& reach);
     void clear();
 
     bool holds(canvas::ItemId id) const;

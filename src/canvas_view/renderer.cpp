@@ -4,6 +4,7 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <thread>
 
 #include "canvas_view/occlusion.h"
@@ -109,26 +110,27 @@ constexpr std::int64_t kMinForBands = 64 * 64;
 // painting each rectangle apart would paint an item that crosses several once for each.
 // Pixels of the image of its own outside the rectangles are never copied, so the items that
 // show only there need not be painted.
-void fill_and_paint(QImage& image, std::span<const canvas::ItemRef> bottom_first,
-                    const QRegion& region, const QColor& background, const QRectF& reach) {
+std::size_t fill_and_paint(QImage& image, std::span<const canvas::ItemRef> bottom_first,
+                           const QRegion& region, const QColor& background, const QRectF& reach) {
     const QRect bounds = region.boundingRect();
     const bool whole = region.rectCount() == 1 || image.devicePixelRatio() != 1;
     QImage apart = whole ? QImage() : QImage(bounds.size(), image.format());
     {
         QImage& target = whole ? image : apart;
         PartPainter part(target, whole ? region : QRegion(apart.rect()));
-        if (!part.active()) return;
+        if (!part.active()) return 0;
         part.fill(background);
         QPainter& p = part.canvas();
         if (!whole) p.translate(-bounds.topLeft());
         for (const canvas::ItemRef& item : bottom_first)
             paint_item(p, item, reach);
     }
-    if (whole) return;
+    if (whole) return bottom_first.size();
     for (const QRect& r : region) {
         PartPainter part(image, r);
         part.copy(apart, bounds.topLeft());
     }
+    return bottom_first.size();
 }
 
 }  // namespace
@@ -224,8 +226,8 @@ std::vector<canvas::ItemRef> shown_in(const canvas::Surface& surface, const QReg
     return shown;
 }
 
-void compose(QImage& image, const canvas::Surface& surface, const QRegion& region,
-             const QColor& background, const QRectF& reach, std::uint64_t below) {
+std::size_t compose(QImage& image, const canvas::Surface& surface, const QRegion& region,
+                    const QColor& background, const QRectF& reach, std::uint64_t below) {
     const QRect bounds = region.boundingRect();
     std::int64_t pixels = 0;
     for (const QRect& r : region)
@@ -234,8 +236,7 @@ void compose(QImage& image, const canvas::Surface& surface, const QRegion& regio
     // Bands are cut along device rows, so they need device pixels one to one.
     if (threads < 2 || pixels < kMinForBands || image.devicePixelRatio() != 1 ||
         bounds.height() < 2 * threads) {
-        fill_and_paint(image, shown_in(surface, region, below), region, background, reach);
-        return;
+        return fill_and_paint(image, shown_in(surface, region, below), region, background, reach);
     }
     // Each band finds what shows in it and paints it through an image of its own over the
     // same pixels, so that each thread has its own painter, which paints on its band's rows
@@ -243,18 +244,23 @@ void compose(QImage& image, const canvas::Surface& surface, const QRegion& regio
     // date.
     surface.settle();
     uchar* const bits = image.bits();
+    std::vector<std::size_t> painted(std::size_t(threads), 0);
     auto paint_band = [&](int i) {
         const int y0 = bounds.top() + bounds.height() * i / threads;
         const int y1 = bounds.top() + bounds.height() * (i + 1) / threads;
         const QRegion band = region & QRect(bounds.left(), y0, bounds.width(), y1 - y0);
         if (band.isEmpty()) return;
         QImage rows(bits, image.width(), image.height(), image.bytesPerLine(), image.format());
-        fill_and_paint(rows, shown_in(surface, band, below), band, background, reach);
+        painted[std::size_t(i)] =
+            fill_and_paint(rows, shown_in(surface, band, below), band, background, reach);
     };
-    std::vector<std::jthread> helpers;
-    for (int i = 1; i < threads; ++i)
-        helpers.emplace_back(paint_band, i);
-    paint_band(0);
+    {
+        std::vector<std::jthread> helpers;
+        for (int i = 1; i < threads; ++i)
+            helpers.emplace_back(paint_band, i);
+        paint_band(0);
+    }
+    return std::accumulate(painted.begin(), painted.end(), std::size_t{0});
 }
 
 void paint_region(QImage& image, const canvas::Surface& surface, const QRect& pixels,

@@ -60,9 +60,11 @@ std::vector<canvas::ItemRef> shown_in(const canvas::Surface& surface, const QReg
 // Fills the region of device pixels of the image with the background and paints over it,
 // bottom first, the items below `below` that can show there. `reach` is reach_of(the
 // canvas's pixels). A large region is cut into bands that threads paint at once; each band
-// comes out as a clipped repaint of that band alone would, pixel for pixel.
-void compose(QImage& image, const canvas::Surface& surface, const QRegion& region,
-             const QColor& background, const QRectF& reach, std::uint64_t below = UINT64_MAX);
+// comes out as a clipped repaint of that band alone would, pixel for pixel. Gives the number
+// of times an item was painted, once for each band it was painted in.
+std::size_t compose(QImage& image, const canvas::Surface& surface, const QRegion& region,
+                    const QColor& background, const QRectF& reach,
+                    std::uint64_t below = UINT64_MAX);
 
 // Paints the items of the surface that can show in the device rectangle of the image over
 // the background, as compose does.
