@@ -1,8 +1,12 @@
 #include <functional>
 #include <map>
 
+#include <QApplication>
+#include <QTest>
+
 #include "support/app_fixture.h"
 #include "support/case_name.h"
+#include "support/dense_drawing.h"
 
 namespace {
 
@@ -288,6 +292,36 @@ TEST_F(Moving, RightButtonWorksWithEveryToolAndDrawsNothing) {
         EXPECT_EQ(surface.size(), 1u) << tool;
         EXPECT_EQ(points(*surface.item(a)), (std::vector<Point>{{100, 110}, {140, 150}})) << tool;
     }
+}
+
+// A right press on a pile of ten thousand criss-crossing strokes uncovers a few dozen of
+// them: the repaint composes again only the pixels they covered, and paints only what can
+// show there, not every stroke whose box reaches in nor one stroke once per rectangle.
+TEST_F(Moving, APressOnADensePileRepaintsWhatItUncovers) {
+    p.fenetre.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.fenetre));
+    const std::vector<Point> line = criss_cross(10001, {50, 50}, {750, 550});
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const Point stroke[] = {line[i - 1], line[i]};
+        surface.create_line(stroke, {.outline = "blue", .width = 3});
+    }
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const canvas_view::CanvasView::Work before = p.can->work();
+    mouse.play(press(right, {400, 300}));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const canvas_view::CanvasView::Work after = p.can->work();
+    const std::size_t picked = surface.with_tag("OME").size();
+    ASSERT_GT(picked, 5u);
+    // The raised strokes, some 45 pixels long, cross the pointer's 16-pixel tile and a few
+    // beside it; each crosses a few dozen others that can show where it lay. Composing whole
+    // boxes, or painting every stroke whose box reaches in, costs several times as much.
+    EXPECT_LE(after.pixels_composed - before.pixels_composed, picked * 3 * 16 * 16)
+        << picked << " strokes picked";
+    EXPECT_LE(after.items_painted - before.items_painted, picked * 40)
+        << picked << " strokes picked";
+    mouse.play(release(right, {400, 300}));
 }
 
 }  // namespace
