@@ -74,6 +74,24 @@ TEST_P(IndexAgreesWithScan, AfterRandomEdits) {
             const Point c = point();
             const Box region = box_from_corners(p.x, p.y, c.x, c.y);
             ASSERT_EQ(s.items_in(region), brute_force::in_region(s, region)) << "step " << step;
+            // From the top down, the same items in the reverse order; a search narrowed to
+            // part of the region after the first block still finds all that reach that part.
+            std::vector<ItemId> down, narrowed;
+            s.items_from_top(
+                region, [&](const canvas::ItemRef& item) { down.push_back(item.id); }, [](Box&) {});
+            std::vector<ItemId> up = brute_force::in_region(s, region);
+            std::reverse(up.begin(), up.end());
+            ASSERT_EQ(down, up) << "step " << step;
+            const Box part{region.x0, region.y0, (region.x0 + region.x1) / 2, region.y1};
+            s.items_from_top(
+                region,
+                [&](const canvas::ItemRef& item) {
+                    if (item.paint_bounds().intersects(part)) narrowed.push_back(item.id);
+                },
+                [&](Box& box) { box = part; });
+            up = brute_force::in_region(s, part);
+            std::reverse(up.begin(), up.end());
+            ASSERT_EQ(narrowed, up) << "step " << step;
         }
     }
     EXPECT_GT(s.size(), 0u);
