@@ -75,7 +75,7 @@ canvas::Box pick_square(canvas::Point p) {
     return canvas::box_from_corners(p.x + 5.0, p.y + 5.0, p.x, p.y);
 }
 
-StrokeWalker::StrokeWalker(std::uint64_t seed) : rng_(seed) {
+StrokeWalker::StrokeWalker(std::uint64_t seed, Steps steps) : rng_(seed), steps_(steps) {
     start_stroke();
 }
 
@@ -87,17 +87,17 @@ void StrokeWalker::start_stroke() {
 }
 
 MixItem StrokeWalker::next_segment() {
-    if (left_in_stroke_-- <= 0) start_stroke();
+    if (steps_.lifts && left_in_stroke_-- <= 0) start_stroke();
     heading_ += (unit(rng_) - 0.5) * 0.7;
     // The pointer moves by whole pixels: a step is rounded, and drawn again when rounding
     // takes its length out of range. A step that would leave the area turns back off the
     // edge it would cross.
     for (int attempt = 0; attempt < 50; ++attempt) {
-        const double length = 2 + 4 * unit(rng_);
+        const double length = steps_.shortest + (steps_.longest - steps_.shortest) * unit(rng_);
         const int dx = int(std::lround(length * std::cos(heading_)));
         const int dy = int(std::lround(length * std::sin(heading_)));
         const double got = std::hypot(dx, dy);
-        if (got < 2 || got > 6) continue;
+        if (got < steps_.shortest || got > steps_.longest) continue;
         const canvas::Point to{pos_.x + dx, pos_.y + dy};
         const bool out_x = to.x < 0 || to.x >= kAreaWidth, out_y = to.y < 0 || to.y >= kAreaHeight;
         if (out_x) heading_ = std::numbers::pi - heading_;
@@ -131,6 +131,65 @@ std::vector<MixItem> make_mix(std::size_t n, std::uint64_t seed) {
         }
     }
     return mix;
+}
+
+std::string drawing_suffix(Drawing d) {
+    switch (d) {
+        case Drawing::mix:
+            return "";
+        case Drawing::criss_cross:
+            return "_crisscross";
+        case Drawing::scribble:
+            return "_scribble";
+    }
+    return "";
+}
+
+std::vector<MixItem> make_criss_cross(std::size_t n, std::uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    std::vector<MixItem> items;
+    items.reserve(n);
+    canvas::Point at{(kPileFrom.x + kPileTo.x) / 2, (kPileFrom.y + kPileTo.y) / 2};
+    while (items.size() < n) {
+        const double angle = unit(rng) * 2 * std::numbers::pi, length = 30 + 30 * unit(rng);
+        const canvas::Point to{at.x + int(std::lround(length * std::cos(angle))),
+                               at.y + int(std::lround(length * std::sin(angle)))};
+        if (to.x < kPileFrom.x || to.x > kPileTo.x || to.y < kPileFrom.y || to.y > kPileTo.y)
+            continue;
+        MixItem s = line(at, to, 3);
+        s.outline = kPalette[0];
+        items.push_back(s);
+        at = to;
+    }
+    return items;
+}
+
+std::vector<MixItem> make_scribble(std::size_t n, std::uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    StrokeWalker hand(seed * 7919 + 3, {.shortest = 3, .longest = 6, .lifts = false});
+    const std::size_t shapes = std::min<std::size_t>(300, n / 10);
+    std::vector<MixItem> items;
+    items.reserve(n);
+    while (items.size() < n - shapes)
+        items.push_back(hand.next_segment());
+    while (items.size() < n) {
+        MixItem s = box_shape(rng);
+        s.width = uniform(rng, 3, 10);
+        items.push_back(s);
+    }
+    return items;
+}
+
+std::vector<MixItem> make_drawing(Drawing d, std::size_t n) {
+    switch (d) {
+        case Drawing::mix:
+            return make_mix(n);
+        case Drawing::criss_cross:
+            return make_criss_cross(n);
+        case Drawing::scribble:
+            return make_scribble(n);
+    }
+    return {};
 }
 
 EdgeCases edge_cases() {

@@ -33,7 +33,13 @@ struct MixItem {
 // a new stroke elsewhere. Each step gives one segment from 2 to 6 pixels long.
 class StrokeWalker {
   public:
-    explicit StrokeWalker(std::uint64_t seed);
+    // How long a step is, and whether the pen lifts now and then or draws one line for ever.
+    struct Steps {
+        double shortest = 2, longest = 6;
+        bool lifts = true;
+    };
+    explicit StrokeWalker(std::uint64_t seed) : StrokeWalker(seed, Steps{}) {}
+    StrokeWalker(std::uint64_t seed, Steps steps);
     MixItem next_segment();
     canvas::Point position() const { return pos_; }
 
@@ -41,6 +47,7 @@ class StrokeWalker {
     void start_stroke();
 
     std::mt19937_64 rng_;
+    Steps steps_;
     canvas::Point pos_;
     double heading_ = 0;
     int left_in_stroke_ = 0;
@@ -51,6 +58,23 @@ class StrokeWalker {
 // and ellipses from 10 to 200 pixels, half of them hollow and half filled, outline width 3,
 // and a few texts. The same n and seed always give the same items.
 std::vector<MixItem> make_mix(std::size_t n, std::uint64_t seed = 1);
+
+// The piles that freehand drawing makes, beside the mix: what a right press meets when the
+// user has scribbled over the same place for a while.
+enum class Drawing { mix, criss_cross, scribble };
+inline constexpr Drawing kDenseDrawings[] = {Drawing::criss_cross, Drawing::scribble};
+// The name that the drawing's scenarios carry after theirs: nothing for the mix.
+std::string drawing_suffix(Drawing d);
+
+// Where the criss-cross lies: 1000 by 650 pixels in the middle of the area.
+inline constexpr canvas::Point kPileFrom{460, 215}, kPileTo{1460, 865};
+// One freehand line of n segments whose points jump 30 to 60 pixels within the pile's area,
+// as a fast scribble draws it, so that the segments pile up densely everywhere.
+std::vector<MixItem> make_criss_cross(std::size_t n, std::uint64_t seed = 1);
+// A continuous line of steps of 3 to 6 pixels wandering over the area as a hand does, with a
+// few hundred rectangles and ellipses on top, filled and hollow, 3 to 10 pixels thick.
+std::vector<MixItem> make_scribble(std::size_t n, std::uint64_t seed = 1);
+std::vector<MixItem> make_drawing(Drawing d, std::size_t n);
 
 // Uniform integers in [lo, hi], computed the same way by every standard library, unlike
 // std::uniform_int_distribution.

@@ -40,6 +40,8 @@ class Peer {
     virtual void raise_tagged() = 0;
     virtual void move_tagged(int dx, int dy) = 0;
     virtual void untag() = 0;
+    // What the view does once a drag has rested a moment; nothing for most implementations.
+    virtual void rest() {}
     virtual void delete_all() = 0;
     virtual std::size_t size() const = 0;
 

@@ -21,6 +21,7 @@ class PintavoPeer : public Peer {
     void raise_tagged() override;
     void move_tagged(int dx, int dy) override;
     void untag() override;
+    void rest() override { view_.settle_drag(); }
     void delete_all() override;
     std::size_t size() const override { return view_.surface().size(); }
     QWidget* view() override { return &view_; }

@@ -90,6 +90,20 @@ const Row kRows[] = {
     {"6 group drag, median", "group_drag", Row::Pick::median, Row::Unit::time},
     {"6 group drag, p99", "group_drag", Row::Pick::p99, Row::Unit::time},
     {"8 delete every item", "delete", Row::Pick::median, Row::Unit::time},
+    {"criss-cross: build", "build_crisscross", Row::Pick::value, Row::Unit::seconds},
+    {"  right press, median", "press_crisscross", Row::Pick::median, Row::Unit::time},
+    {"  right press, p99", "press_crisscross", Row::Pick::p99, Row::Unit::time},
+    {"  drag motion, median", "drag_crisscross", Row::Pick::median, Row::Unit::time},
+    {"  drag motion, p99", "drag_crisscross", Row::Pick::p99, Row::Unit::time},
+    {"  release, p99", "release_crisscross", Row::Pick::p99, Row::Unit::time},
+    {"  freehand on top, p99", "freehand_crisscross", Row::Pick::p99, Row::Unit::time},
+    {"scribble: build", "build_scribble", Row::Pick::value, Row::Unit::seconds},
+    {"  right press, median", "press_scribble", Row::Pick::median, Row::Unit::time},
+    {"  right press, p99", "press_scribble", Row::Pick::p99, Row::Unit::time},
+    {"  drag motion, median", "drag_scribble", Row::Pick::median, Row::Unit::time},
+    {"  drag motion, p99", "drag_scribble", Row::Pick::p99, Row::Unit::time},
+    {"  release, p99", "release_scribble", Row::Pick::p99, Row::Unit::time},
+    {"  freehand on top, p99", "freehand_scribble", Row::Pick::p99, Row::Unit::time},
 };
 
 double pick(const Result& r, Row::Pick p) {
@@ -294,6 +308,17 @@ void print_report(std::ostream& out, const RunInfo& info) {
                Row::Pick::p99, 1000, at_most);
     print_goal(out, "8 delete every item <= 20 ms", find_result("delete", "pintavo", big),
                Row::Pick::median, 20000, at_most);
+    out << "Dense drawings (Pintavo): every gesture within a frame, p99 <= 16 ms:\n";
+    for (const char* drawing : {"crisscross", "scribble"}) {
+        for (const std::size_t n : {std::size_t{10000}, mid, big}) {
+            for (const char* part : {"press", "drag", "release", "freehand"}) {
+                const std::string scenario = std::string(part) + "_" + drawing;
+                std::snprintf(buf, sizeof buf, "%s at %zu", scenario.c_str(), n);
+                print_goal(out, buf, find_result(scenario, "pintavo", n), Row::Pick::p99, 16000,
+                           at_most);
+            }
+        }
+    }
     out << "Growth, Pintavo at 10^6 over 10^3 (goal: within 3x):\n";
     for (const auto& [scenario, p] :
          {std::pair{"ingest", Row::Pick::p99}, std::pair{"rect_drag", Row::Pick::p99},

@@ -57,20 +57,25 @@ class Samples {
     std::vector<double> us_;
 };
 
-const std::vector<MixItem>& mix_for(std::size_t n) {
-    static std::size_t cached = 0;
-    static std::vector<MixItem> mix;
-    if (cached != n) {
-        mix = {};
-        mix = make_mix(n);
-        cached = n;
+const std::vector<MixItem>& items_for(Drawing d, std::size_t n) {
+    static std::pair<Drawing, std::size_t> cached{Drawing::mix, 0};
+    static std::vector<MixItem> items;
+    if (cached != std::pair{d, n}) {
+        items = {};
+        items = make_drawing(d, n);
+        cached = {d, n};
     }
-    return mix;
+    return items;
+}
+
+const std::vector<MixItem>& mix_for(std::size_t n) {
+    return items_for(Drawing::mix, n);
 }
 
 // The drawing that the scenarios of one implementation and one size share, built by the
 // first of them and thrown away when another pair needs its own.
 struct World {
+    Drawing drawing = Drawing::mix;
     PeerKind kind = PeerKind::pintavo;
     std::size_t n = 0;
     std::unique_ptr<Peer> peer;
@@ -91,10 +96,11 @@ void drop_world() {
     drain_events();
 }
 
-World& build_world(PeerKind kind, std::size_t n) {
+World& build_world(PeerKind kind, std::size_t n, Drawing drawing = Drawing::mix) {
     drop_world();
     World& w = world();
-    const std::vector<MixItem>& mix = mix_for(n);
+    const std::vector<MixItem>& mix = items_for(drawing, n);
+    w.drawing = drawing;
     w.kind = kind;
     w.n = n;
     w.peer = make_peer(kind);
@@ -111,10 +117,10 @@ World& build_world(PeerKind kind, std::size_t n) {
     return w;
 }
 
-World& world_for(PeerKind kind, std::size_t n) {
+World& world_for(PeerKind kind, std::size_t n, Drawing drawing = Drawing::mix) {
     World& w = world();
-    if (w.peer && w.kind == kind && w.n == n) return w;
-    return build_world(kind, n);
+    if (w.peer && w.kind == kind && w.n == n && w.drawing == drawing) return w;
+    return build_world(kind, n, drawing);
 }
 
 bool is_scene(PeerKind kind) {
@@ -124,13 +130,15 @@ bool is_scene(PeerKind kind) {
 // Why a scenario is not measured for an implementation at this size, if it is not. A
 // scene of a million items is built, and measured further only if that build took at most
 // two minutes.
-std::optional<std::string> skip_reason(const std::string& scenario, PeerKind kind, std::size_t n) {
+std::optional<std::string> skip_reason(const std::string& scenario, PeerKind kind, std::size_t n,
+                                       Drawing drawing) {
     if (!is_scene(kind) || n < 1000000) return std::nullopt;
     using S = Settings::SceneAtMillion;
     if (settings.scene_at_million == S::run) return std::nullopt;
     if (settings.scene_at_million == S::skip) return "skipped on request";
-    if (scenario == "build") return std::nullopt;
-    const Result* build = find_result("build", peer_name(kind), n);
+    const std::string build_name = "build" + drawing_suffix(drawing);
+    if (scenario == build_name) return std::nullopt;
+    const Result* build = find_result(build_name, peer_name(kind), n);
     if (!build || build->value <= 120) return std::nullopt;
     char buf[120];
     std::snprintf(buf, sizeof buf, "skipped: its build took %.0f s, past two minutes",
@@ -142,16 +150,18 @@ std::optional<std::string> skip_reason(const std::string& scenario, PeerKind kin
 // came, the time budget, and what gets reported.
 class Run {
   public:
-    Run(benchmark::State& state, std::string scenario, PeerKind kind, std::size_t n)
+    Run(benchmark::State& state, std::string scenario, PeerKind kind, std::size_t n,
+        Drawing drawing = Drawing::mix)
         : state_(state),
           scenario_(std::move(scenario)),
           kind_(kind),
           n_(n),
+          drawing_(drawing),
           started_(Clock::now()) {
         result_.scenario = scenario_;
         result_.peer = peer_name(kind);
         result_.n = n;
-        if (const auto why = skip_reason(scenario_, kind, n)) {
+        if (const auto why = skip_reason(scenario_, kind, n, drawing)) {
             result_.note = *why;
             state.SkipWithError(why->c_str());
             record(result_);
@@ -159,21 +169,27 @@ class Run {
     }
 
     bool skipped() const { return !result_.note.empty(); }
-    World& world() { return world_for(kind_, n_); }
+    World& world() { return world_for(kind_, n_, drawing_); }
 
-    // Times one event; with a view, until the view has painted what changed.
+    // Times one event; with a view, until the view has painted what changed. The time goes
+    // to the scenario's own samples unless others are given.
     template <typename Op>
-    void event(Op&& op, bool with_view = true) {
+    void event(Op&& op, bool with_view = true, Samples* into = nullptr,
+               bool may_not_paint = false) {
         World& w = world();
         const int before = w.counter ? w.counter->count() : 0;
         const Clock::time_point t0 = Clock::now();
         op(*w.peer);
         if (with_view && w.counter) {
             const int rounds = wait_for_paint(*w.counter, before);
-            missed_ += rounds == 0;
+            missed_ += rounds == 0 && !may_not_paint;
             result_.max_rounds = std::max(result_.max_rounds, rounds);
         }
         const double us = micros(Clock::now() - t0);
+        if (into) {
+            into->add(us);
+            return;
+        }
         state_.SetIterationTime(us / 1e6);
         samples_.add(us);
     }
@@ -230,6 +246,7 @@ class Run {
     std::string scenario_;
     PeerKind kind_;
     std::size_t n_;
+    Drawing drawing_;
     Clock::time_point started_;
     Samples samples_;
     int missed_ = 0;
@@ -291,11 +308,12 @@ std::vector<Index> square_group(const std::vector<MixItem>& mix, canvas::Point c
     return members(hi);
 }
 
-void build_scenario(benchmark::State& state, PeerKind kind, std::size_t n) {
-    Run run(state, "build", kind, n);
+void build_scenario(benchmark::State& state, PeerKind kind, std::size_t n,
+                    Drawing drawing = Drawing::mix) {
+    Run run(state, "build" + drawing_suffix(drawing), kind, n, drawing);
     if (run.skipped()) return;
     for (auto _ : state) {
-        World& w = build_world(kind, n);
+        World& w = build_world(kind, n, drawing);
         state.SetIterationTime(w.build_seconds);
     }
     World& w = run.world();
@@ -303,6 +321,7 @@ void build_scenario(benchmark::State& state, PeerKind kind, std::size_t n) {
     run.finish(w.build_seconds);
     state.counters["build_s"] = w.build_seconds;
     state.counters["bytes_per_item"] = w.bytes_per_item;
+    if (drawing != Drawing::mix) return;
     Result bytes = run.result();
     bytes.scenario = "bytes";
     bytes.value = w.bytes_per_item;
@@ -454,6 +473,86 @@ void group_drag_scenario(benchmark::State& state, PeerKind kind, std::size_t n) 
     run.finish();
 }
 
+// Where a user presses on a pile: on its strokes and shapes, chosen from the drawing.
+std::vector<canvas::Point> presses_on(const std::vector<MixItem>& items, std::size_t count) {
+    std::mt19937_64 rng(17);
+    std::vector<canvas::Point> out;
+    while (out.size() < count) {
+        const MixItem& s = items[std::size_t(uniform(rng, 0, int(items.size()) - 1))];
+        out.push_back(s.kind == canvas::Kind::line ? s.b
+                                                   : canvas::Point{s.a.x, (s.a.y + s.b.y) / 2});
+    }
+    return out;
+}
+
+// Per-event times of one part of a gesture, reported as a row of its own.
+void report_part(benchmark::State& state, Run& run, const std::string& part, Samples& samples) {
+    Result r = run.result();
+    r.scenario = part + run.result().scenario.substr(run.result().scenario.find('_'));
+    r.events = long(samples.size());
+    r.mean_us = samples.mean();
+    r.median_us = samples.quantile(0.5);
+    r.p99_us = samples.quantile(0.99);
+    record(r);
+    state.counters[part + "_median_us"] = r.median_us;
+    state.counters[part + "_p99_us"] = r.p99_us;
+}
+
+// A right-button gesture on a dense drawing, as a user makes it: the press picks, tags and
+// raises what lies under the pointer and the view shows it; ten motions drag the group out
+// and back; the release drops it and the view draws it exactly where it rests, which a
+// small group, drawn exactly all along, needs no paint for.
+void gesture_scenario(benchmark::State& state, Drawing drawing, PeerKind kind, std::size_t n) {
+    Run run(state, "press" + drawing_suffix(drawing), kind, n, drawing);
+    if (run.skipped()) return;
+    const std::vector<canvas::Point> presses = presses_on(items_for(drawing, n), 64);
+    Samples drags, releases;
+    std::size_t i = 0, picked = 0;
+    run.world();
+    drain_events();
+    for (auto _ : state) {
+        const canvas::Point p = presses[i++ % presses.size()];
+        run.event([&](Peer& peer) {
+            benchmark::DoNotOptimize(peer.item_at(p));
+            peer.tag_overlapping(pick_square(p));
+            peer.raise_tagged();
+        });
+        picked += run.world().peer->tagged().size();
+        for (int motion = 0; motion < 10; ++motion) {
+            const int sign = motion < 5 ? 1 : -1;
+            run.event([&](Peer& peer) { peer.move_tagged(3 * sign, 2 * sign); }, true, &drags);
+        }
+        run.event(
+            [](Peer& peer) {
+                peer.untag();
+                peer.rest();
+            },
+            true, &releases, true);
+        if (run.over_budget()) break;
+    }
+    run.result().detail = std::to_string(picked / std::max<std::size_t>(i, 1)) +
+                          " items picked by a press, on average";
+    report_part(state, run, "drag", drags);
+    report_part(state, run, "release", releases);
+    run.finish();
+}
+
+// A freehand line drawn over a dense drawing: a left press, then a motion at a time, each
+// adding a segment on top of the pile.
+void freehand_scenario(benchmark::State& state, Drawing drawing, PeerKind kind, std::size_t n) {
+    Run run(state, "freehand" + drawing_suffix(drawing), kind, n, drawing);
+    if (run.skipped()) return;
+    StrokeWalker hand(5, {.shortest = 3, .longest = 6, .lifts = false});
+    run.world();
+    drain_events();
+    for (auto _ : state) {
+        const MixItem segment = hand.next_segment();
+        run.event([&](Peer& peer) { peer.add(segment); });
+        if (run.over_budget()) break;
+    }
+    run.finish();
+}
+
 void delete_scenario(benchmark::State& state, PeerKind kind, std::size_t n) {
     Run run(state, "delete", kind, n);
     if (run.skipped()) return;
@@ -483,6 +582,25 @@ void register_scenarios(const Settings& s) {
     settings = s;
     add("fill/qimage/0", fill_floor, 0);
     for (const std::size_t n : settings.sizes) {
+        // The dense drawings, first for each size, against the grown scene and the scan.
+        const bool million = n >= 1000000;
+        for (const Drawing drawing : kDenseDrawings) {
+            for (const PeerKind kind : {PeerKind::pintavo, PeerKind::scene_grown, PeerKind::scan}) {
+                const std::string tail =
+                    drawing_suffix(drawing) + "/" + peer_name(kind) + "/" + std::to_string(n);
+                add(
+                    "build" + tail,
+                    [=](benchmark::State& st) { build_scenario(st, kind, n, drawing); }, 1);
+                add(
+                    "press" + tail,
+                    [=](benchmark::State& st) { gesture_scenario(st, drawing, kind, n); },
+                    million ? 20 : 40);
+                if (kind == PeerKind::scan) continue;
+                add(
+                    "freehand" + tail,
+                    [=](benchmark::State& st) { freehand_scenario(st, drawing, kind, n); }, 300);
+            }
+        }
         const bool huge = n >= 1000000, big = n >= 100000;
         for (const PeerKind kind : kAllPeers) {
             const std::string tail = "/" + peer_name(kind) + "/" + std::to_string(n);
