@@ -48,5 +48,12 @@ std::unique_ptr<QApplication> demarrer_qt(int& argc, char** argv) {
         qt_message_output(m.type, context, m.text);
     }
     retenus().clear();
+
+    // Qt merges pointer motions that come faster than it handles them, so that a fast
+    // freehand line would cut corners and a fast drag would skip positions. Every motion is
+    // an event of its own here, in the order it came. The X11 platform turns the merging on
+    // as it starts, so this comes after.
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
+    QCoreApplication::setAttribute(Qt::AA_CompressTabletEvents, false);
     return app;
 }
