@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QThread>
@@ -65,9 +68,13 @@ class SavingWindowOn : public ::testing::Test {
     // 16 narrower and 55 lower than the canvas.
     QRect box() const { return {w.frame_origin() + QPoint(15, 55), canvas - QSize(16, 55)}; }
 
-    // Chooses "Enregistrer" and types `name` into Qt's own dialog; gives the screen as it was
-    // just before the click.
+    // Chooses "Enregistrer" and types `name` into Qt's own dialog, answering yes where the
+    // dialog asks whether to replace the file of that name; gives the screen as it was just
+    // before the click.
     QImage save_as(const QString& name) {
+        const QString path = dir.filePath(name);
+        const bool replaces = QFile::exists(path);
+        const QDateTime before_save = QFileInfo(path).lastModified();
         const QPoint entry = w.menu_entries(canvas).at(0).center();
         x.run("xdotool", {"mousemove", QString::number(entry.x()), QString::number(entry.y()),
                           "sleep", "0.3"});
@@ -76,11 +83,28 @@ class SavingWindowOn : public ::testing::Test {
         for (QImage again = x.screenshot(); again != before; again = x.screenshot())
             before = again;
         x.run("xdotool", {"click", "1"});
-        EXPECT_TRUE(w.answer_dialog("Enregistrer", dir.filePath(name))) << "no dialog";
-        EXPECT_TRUE(wait_for([&] {
-            return QFile::exists(dir.filePath(name)) && !w.dialog_open("Enregistrer");
-        })) << "nothing written";
+        EXPECT_TRUE(w.answer_dialog("Enregistrer", path)) << "no dialog";
+        if (replaces) confirm_replace();
+        wait_until_written(path, before_save);
         return before;
+    }
+
+    // The dialog's question, a second window of the same title: "Oui", by its mnemonic.
+    void confirm_replace() {
+        EXPECT_TRUE(wait_for([&] {
+            return x.run("xdotool", {"search", "--onlyvisible", "--name", "^Enregistrer$"})
+                       .trimmed()
+                       .split('\n')
+                       .size() == 2;
+        })) << "no question before the file is replaced";
+        x.run("xdotool", {"key", "o"});
+    }
+
+    void wait_until_written(const QString& path, const QDateTime& before) {
+        EXPECT_TRUE(wait_for([&] {
+            return QFile::exists(path) && QFileInfo(path).lastModified() != before &&
+                   !w.dialog_open("Enregistrer");
+        })) << "nothing written";
     }
 
     // The part of the box that shows the canvas on the screen. Rows of the menu bar may lie
@@ -117,6 +141,19 @@ TEST_F(SavingWindow, TheFileHoldsTheScreenInsideTheCaptureBox) {
     // The rectangle's top edge is in it, where the screen showed it.
     const QPoint edge = w.canvas_origin(canvas) + QPoint(400, 100) - b.topLeft();
     EXPECT_EQ(saved.pixel(edge), kBlue);
+}
+
+// A name of 255 bytes, as long as a folder takes, is written and then replaced.
+TEST_F(SavingWindow, ALongestNameSavedTwiceHoldsTheSecondPicture) {
+    const QString name = QString(251, 'c') + ".png";
+    draw_a_rectangle({100, 100}, {300, 250});
+    save_as(name);
+    draw_a_rectangle({400, 300}, {700, 500});
+    const QImage before = save_as(name);
+    const QImage saved = read_png(dir.filePath(name));
+    EXPECT_EQ(compare_canvas(saved, before, box()), "");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{name});
 }
 
 // Beyond the screen's right and bottom edges the picture is black, and it keeps its size.
