@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -154,6 +155,37 @@ TEST_F(SavingWindow, ALongestNameSavedTwiceHoldsTheSecondPicture) {
     EXPECT_EQ(compare_canvas(saved, before, box()), "");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{name});
+}
+
+// "Effacer" then "Enregistrer" handled in one go, before the canvas has been repainted:
+// the picture shows the canvas as the program holds it, white. The program is stopped
+// while the clicks come, so that it finds them all waiting, as when it is busy.
+TEST_F(SavingWindow, EffacerThenEnregistrerInOneBatchSavesTheClearedCanvas) {
+    draw_a_rectangle({100, 100}, {700, 500});
+    const std::vector<QRect> bar = w.menu_entries(canvas);
+    ASSERT_EQ(bar.size(), 7u);
+    const QPoint o = w.canvas_origin(canvas);
+    auto on = [&](const QRect& entry) {
+        return Point{entry.center().x() - o.x(), entry.center().y() - o.y()};
+    };
+    const qint64 pid = w.process().processId();
+    ASSERT_EQ(kill(pid_t(pid), SIGSTOP), 0);
+    w.play_at_once({press(left, on(bar[5])), release(left, on(bar[5])),   // "Effacer"
+                    press(left, on(bar[0])), release(left, on(bar[0]))},  // "Enregistrer"
+                   canvas);
+    ASSERT_EQ(kill(pid_t(pid), SIGCONT), 0);
+    const QString path = dir.filePath("efface.png");
+    ASSERT_TRUE(w.answer_dialog("Enregistrer", path));
+    wait_until_written(path, {});
+    const QImage saved = read_png(path);
+    const QRect part = canvas_in(box()).translated(-box().topLeft());
+    ASSERT_FALSE(part.isEmpty());
+    int drawn = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        for (int x = part.left(); x <= part.right(); ++x)
+            drawn += saved.pixel(x, y) != qRgb(255, 255, 255);
+    }
+    EXPECT_EQ(drawn, 0) << "pixels of the erased drawing in the picture";
 }
 
 // Beyond the screen's right and bottom edges the picture is black, and it keeps its size.

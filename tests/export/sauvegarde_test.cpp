@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <tuple>
@@ -438,6 +439,43 @@ TEST_F(Saving, AnUnreadableScreenGivesTheWindowsOwnRendering) {
         }
     }
     EXPECT_GT(blue, 1000);
+}
+
+// The screen holds what the program has drawn when its picture is taken, though no paint
+// came between the change and "Enregistrer", as when both wait while the program is busy.
+// The window's own screen shows what has reached the display of it.
+TEST_F(Saving, ThePictureIsTakenOnceTheWindowShowsEveryChange) {
+    QImage shown;
+    desktop.while_grabbing = [&] {
+        shown = p.fenetre.screen()
+                    ->grabWindow(p.fenetre.winId())
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB32);
+    };
+    const QPoint canvas = p.can->mapTo(&p.fenetre, QPoint(0, 0));
+    app.figure = 1;
+    app.epaisseur = 10;
+    mouse.play(drag(left, {200, 150}, {{500, 400}}));
+    QApplication::processEvents();
+    ASSERT_EQ(p.fenetre.screen()
+                  ->grabWindow(p.fenetre.winId())
+                  .toImage()
+                  .pixel(canvas + QPoint(350, 150)),
+              qRgb(0, 0, 255))
+        << "the rectangle never reached the screen";
+
+    app.effacer();
+    save_as(path("efface.png"));
+    ASSERT_FALSE(shown.isNull());
+    for (int y = 140; y <= 410; y += 5) {
+        for (int x = 190; x <= 510; x += 5)
+            ASSERT_EQ(shown.pixel(canvas + QPoint(x, y)), qRgb(255, 255, 255)) << x << "," << y;
+    }
+
+    mouse.play(drag(left, {300, 250}, {{600, 450}}));
+    save_as(path("forme.png"));
+    EXPECT_EQ(shown.pixel(canvas + QPoint(450, 250)), qRgb(0, 0, 255));
+    EXPECT_EQ(shown.pixel(canvas + QPoint(600, 350)), qRgb(0, 0, 255));
 }
 
 // With neither the screen nor the window to take the picture from, the user learns it at
