@@ -3,11 +3,12 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "app/demarrage.h"
 #include "app/menu.h"
 #include "app/programme.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    const auto app = demarrer_qt(argc, argv);
     // Qt's own dialogs speak French like the menu.
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     QTranslator qt_francais;
@@ -18,5 +19,5 @@ int main(int argc, char** argv) {
 
     programme p;
     p.fenetre.show();
-    return app.exec();
+    return app->exec();
 }

@@ -6,6 +6,7 @@
 #include "app/pintavo.h"
 #include "export/boite_capture.h"
 #include "export/placement.h"
+#include "platform/capture.h"
 #include "platform/desktop.h"
 
 namespace {
@@ -38,14 +39,17 @@ QString pourquoi(const platform::WriteFailure& echec) {
 }  // namespace
 
 // The picture comes from the screen, not from the canvas's items, so it holds what the user
-// sees there, other windows included. It is taken before the dialog opens, which is then
-// never in it. A user who named a file and saw nothing would believe the drawing saved, so
-// a failure says so in a message; a cancel stays silent.
+// sees there, other windows included. What the program has drawn is on the screen first,
+// though it was busy and had not painted it yet, as after a command chosen just before.
+// The picture is taken before the dialog opens, which is then never in it. A user who named
+// a file and saw nothing would believe the drawing saved, so a failure says so in a
+// message; a cancel stays silent.
 void pintavo::sauvegarder() {
     const placement_fenetre dimension = lire_placement(*d.fenetre, *d.can);
     const boite b = boite_capture(dimension);
     const QRect zone(b.gauche, b.haut, b.largeur(), b.hauteur());
 
+    platform::show_pending(*d.fenetre);
     QImage image = desktop->grab_screen(zone);
     // Where the screen cannot be read, as under Wayland, the window paints itself instead,
     // without what may cover it.

@@ -1,10 +1,16 @@
 #include "platform/capture.h"
 
+#include <xcb/xcb.h>
+
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+
+#include <cstdlib>
 
 #include "platform/device_pixels.h"
 
@@ -28,6 +34,20 @@ void paint_at(QImage& image, const QRect& box, QImage picture, QPoint at) {
 }
 
 }  // namespace
+
+void show_pending(QWidget& window) {
+    // A window's pending updates wait for this event, which Qt posts for later; sent now,
+    // it paints them and hands them to the display.
+    QEvent paint_now(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(&window, &paint_now);
+    // The X server does what one connection asks in the order asked, so a request that
+    // waits for its reply returns once the drawing before it is on the screen. Qt's
+    // offscreen platform answers for X11 too, without a connection.
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr) {
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+}
 
 QImage grab_screen(const QRect& box) {
     QImage image = black(box.size());

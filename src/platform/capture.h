@@ -11,6 +11,11 @@ namespace platform {
 // an image of the box's full size, 8 bits each of red, green and blue, black wherever they
 // have nothing to show.
 
+// Paints every change to the window that still waits for its paint and returns once the
+// display shows it, so that a picture of the screen taken next holds the window as the
+// program has it, even while events wait that would have let the paint happen later.
+void show_pending(QWidget& window);
+
 // What the screens show inside the box, other windows and decorations included; a null
 // image when a screen the box reaches cannot be read.
 QImage grab_screen(const QRect& box);

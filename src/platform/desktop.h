@@ -26,7 +26,8 @@ class Desktop {
     // existing file is replaced. The chosen path, or the empty text when cancelled.
     virtual QString choose_save_path(QWidget* parent, const QString& title,
                                      const QString& filter) = 0;
-    // A short modal message, with a single button that closes it.
+    // A short modal message, with a single button that closes it. A word too long for a
+    // line, such as a long file path, wraps within the screen.
     virtual void show_message(QWidget* parent, const QString& title, const QString& text) = 0;
     // See platform/capture.h and platform/image_writer.h.
     virtual QImage grab_screen(const QRect& box) = 0;

@@ -22,7 +22,9 @@ struct WriteFailure {
 // Writes the image to `path` in the format that the path's extension names, whatever its
 // letter case, with any writer that the installed Qt plugins offer. The picture goes to a
 // new file that takes the name only once it is whole, so a failure leaves an existing file
-// as it was and no new file behind.
+// as it was and no new file behind. A file replaced so keeps its permissions, and its owner
+// and group where the process may give them; another hard link to it keeps the old picture.
+// A symbolic link stays, and the file it points to is replaced.
 std::optional<WriteFailure> write_image(const QImage& image, const QString& path);
 
 }  // namespace platform

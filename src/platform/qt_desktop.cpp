@@ -8,6 +8,33 @@
 namespace platform {
 namespace {
 
+// A message box grows as wide as its longest word, and a long file path is one word: it
+// would run off the screen. Such a word gets a zero-width space after each character, where
+// the text may break, so that it wraps instead. The messages' own French words are shorter.
+QString breakable(const QString& text) {
+    constexpr qsizetype kLongWord = 40;  // characters
+    QString out;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        qsizetype end = from;
+        while (end < text.size() && !text[end].isSpace())
+            ++end;
+        if (end - from <= kLongWord) {
+            out += text.mid(from, end - from);
+        } else {
+            for (qsizetype i = from; i < end; ++i) {
+                out += text[i];
+                // Between the two halves of a character beyond the first plane there is none.
+                if (i + 1 < end && !text[i].isHighSurrogate()) out += QChar(0x200B);
+            }
+        }
+        while (end < text.size() && text[end].isSpace())
+            out += text[end++];
+        from = end;
+    }
+    return out;
+}
+
 class QtDesktop final : public Desktop {
   public:
     std::optional<std::string> choose_colour(QWidget* parent) override {
@@ -28,7 +55,7 @@ class QtDesktop final : public Desktop {
     }
 
     void show_message(QWidget* parent, const QString& title, const QString& text) override {
-        QMessageBox::warning(parent, title, text);
+        QMessageBox::warning(parent, title, breakable(text));
     }
 
     QImage grab_screen(const QRect& box) override { return platform::grab_screen(box); }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QThread>
@@ -65,9 +69,13 @@ class SavingWindowOn : public ::testing::Test {
     // 16 narrower and 55 lower than the canvas.
     QRect box() const { return {w.frame_origin() + QPoint(15, 55), canvas - QSize(16, 55)}; }
 
-    // Chooses "Enregistrer" and types `name` into Qt's own dialog; gives the screen as it was
-    // just before the click.
+    // Chooses "Enregistrer" and types `name` into Qt's own dialog, answering yes where the
+    // dialog asks whether to replace the file of that name; gives the screen as it was just
+    // before the click.
     QImage save_as(const QString& name) {
+        const QString path = dir.filePath(name);
+        const bool replaces = QFile::exists(path);
+        const QDateTime before_save = QFileInfo(path).lastModified();
         const QPoint entry = w.menu_entries(canvas).at(0).center();
         x.run("xdotool", {"mousemove", QString::number(entry.x()), QString::number(entry.y()),
                           "sleep", "0.3"});
@@ -76,11 +84,28 @@ class SavingWindowOn : public ::testing::Test {
         for (QImage again = x.screenshot(); again != before; again = x.screenshot())
             before = again;
         x.run("xdotool", {"click", "1"});
-        EXPECT_TRUE(w.answer_dialog("Enregistrer", dir.filePath(name))) << "no dialog";
-        EXPECT_TRUE(wait_for([&] {
-            return QFile::exists(dir.filePath(name)) && !w.dialog_open("Enregistrer");
-        })) << "nothing written";
+        EXPECT_TRUE(w.answer_dialog("Enregistrer", path)) << "no dialog";
+        if (replaces) confirm_replace();
+        wait_until_written(path, before_save);
         return before;
+    }
+
+    // The dialog's question, a second window of the same title: "Oui", by its mnemonic.
+    void confirm_replace() {
+        EXPECT_TRUE(wait_for([&] {
+            return x.run("xdotool", {"search", "--onlyvisible", "--name", "^Enregistrer$"})
+                       .trimmed()
+                       .split('\n')
+                       .size() == 2;
+        })) << "no question before the file is replaced";
+        x.run("xdotool", {"key", "o"});
+    }
+
+    void wait_until_written(const QString& path, const QDateTime& before) {
+        EXPECT_TRUE(wait_for([&] {
+            return QFile::exists(path) && QFileInfo(path).lastModified() != before &&
+                   !w.dialog_open("Enregistrer");
+        })) << "nothing written";
     }
 
     // The part of the box that shows the canvas on the screen. Rows of the menu bar may lie
@@ -117,6 +142,50 @@ TEST_F(SavingWindow, TheFileHoldsTheScreenInsideTheCaptureBox) {
     // The rectangle's top edge is in it, where the screen showed it.
     const QPoint edge = w.canvas_origin(canvas) + QPoint(400, 100) - b.topLeft();
     EXPECT_EQ(saved.pixel(edge), kBlue);
+}
+
+// A name of 255 bytes, as long as a folder takes, is written and then replaced.
+TEST_F(SavingWindow, ALongestNameSavedTwiceHoldsTheSecondPicture) {
+    const QString name = QString(251, 'c') + ".png";
+    draw_a_rectangle({100, 100}, {300, 250});
+    save_as(name);
+    draw_a_rectangle({400, 300}, {700, 500});
+    const QImage before = save_as(name);
+    const QImage saved = read_png(dir.filePath(name));
+    EXPECT_EQ(compare_canvas(saved, before, box()), "");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{name});
+}
+
+// "Effacer" then "Enregistrer" handled in one go, before the canvas has been repainted:
+// the picture shows the canvas as the program holds it, white. The program is stopped
+// while the clicks come, so that it finds them all waiting, as when it is busy.
+TEST_F(SavingWindow, EffacerThenEnregistrerInOneBatchSavesTheClearedCanvas) {
+    draw_a_rectangle({100, 100}, {700, 500});
+    const std::vector<QRect> bar = w.menu_entries(canvas);
+    ASSERT_EQ(bar.size(), 7u);
+    const QPoint o = w.canvas_origin(canvas);
+    auto on = [&](const QRect& entry) {
+        return Point{entry.center().x() - o.x(), entry.center().y() - o.y()};
+    };
+    const qint64 pid = w.process().processId();
+    ASSERT_EQ(kill(pid_t(pid), SIGSTOP), 0);
+    w.play_at_once({press(left, on(bar[5])), release(left, on(bar[5])),   // "Effacer"
+                    press(left, on(bar[0])), release(left, on(bar[0]))},  // "Enregistrer"
+                   canvas);
+    ASSERT_EQ(kill(pid_t(pid), SIGCONT), 0);
+    const QString path = dir.filePath("efface.png");
+    ASSERT_TRUE(w.answer_dialog("Enregistrer", path));
+    wait_until_written(path, {});
+    const QImage saved = read_png(path);
+    const QRect part = canvas_in(box()).translated(-box().topLeft());
+    ASSERT_FALSE(part.isEmpty());
+    int drawn = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        for (int x = part.left(); x <= part.right(); ++x)
+            drawn += saved.pixel(x, y) != qRgb(255, 255, 255);
+    }
+    EXPECT_EQ(drawn, 0) << "pixels of the erased drawing in the picture";
 }
 
 // Beyond the screen's right and bottom edges the picture is black, and it keeps its size.

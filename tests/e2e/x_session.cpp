@@ -7,6 +7,8 @@
 #include <QThread>
 #include <stdexcept>
 
+#include "e2e/xtest_pointer.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -208,6 +210,31 @@ void ProgramWindow::play(const gestures::Gesture& g, QSize canvas) const {
              << "0.05";
     }
     session_.run("xdotool", args);
+}
+
+void ProgramWindow::play_at_once(const gestures::Gesture& g, QSize canvas) const {
+    XTestPointer pointer(session_.display());
+    const QPoint o = canvas_origin(canvas);
+    for (const gestures::Step& s : g) {
+        pointer.move(o + QPoint(s.at.x, s.at.y));
+        const int b = int(s.button);
+        switch (s.kind) {
+            case gestures::Step::Kind::press:
+                pointer.press(b);
+                break;
+            case gestures::Step::Kind::release:
+                pointer.release(b);
+                break;
+            case gestures::Step::Kind::double_click:
+                for (int i = 0; i < 2; ++i) {
+                    pointer.press(b);
+                    pointer.release(b);
+                }
+                break;
+            case gestures::Step::Kind::move:
+                break;
+        }
+    }
 }
 
 void ProgramWindow::click_screen(QPoint at) const {

@@ -60,6 +60,9 @@ class ProgramWindow {
 
     // Plays a gesture given in canvas coordinates.
     void play(const gestures::Gesture& g, QSize canvas) const;
+    // The same, every step at once with no pause, so that the events reach the program
+    // faster than it handles them.
+    void play_at_once(const gestures::Gesture& g, QSize canvas) const;
     void click_screen(QPoint at) const;
     // The menu bar's entries, left to right, as the screen shows them.
     std::vector<QRect> menu_entries(QSize canvas) const;

@@ -1,12 +1,16 @@
 #include <sys/fsuid.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <tuple>
@@ -192,6 +196,60 @@ TEST_F(Saving, ASecondSaveUnderTheSameNameReplacesTheFirst) {
     EXPECT_TRUE(desktop.messages.empty());
 }
 
+// A name as long as a folder takes, counted in bytes as the system counts, is replaced like
+// any other: the new picture is written beside the old one under a short name of its own.
+// One byte more is refused, and leaves nothing behind.
+TEST_F(Saving, TheLongestNamesAreReplacedToo) {
+    const QStringList names = {QString(244, 'c') + ".png", QString(251, 'c') + ".png",
+                               QString(125, QChar(0xe9)) + "c.png"};
+    for (const QString& name : names) {
+        ASSERT_LE(QFile::encodeName(name).size(), 255);
+        p.fenetre.move(100, 50);
+        QApplication::processEvents();
+        save_as(path(name));
+        p.fenetre.move(240, 130);
+        QApplication::processEvents();
+        save_as(path(name));
+        EXPECT_EQ(read_rgb(path(name)), scripted_screen(box())) << name.size();
+        EXPECT_EQ(entries(), QStringList{name});
+        EXPECT_TRUE(desktop.messages.empty());
+        ASSERT_TRUE(QFile::remove(path(name)));
+    }
+
+    const QString too_long = QString(252, 'c') + ".png";
+    save_as(path(too_long));
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_TRUE(desktop.messages[0].contains(too_long));
+    EXPECT_TRUE(entries().isEmpty()) << entries().join(' ').toStdString();
+}
+
+// A symbolic link stays a link, and the file that it points to takes the picture. Another
+// hard link to the file replaced keeps the old picture: the save makes a new file.
+TEST_F(Saving, LinksToTheFileReplaced) {
+    const QByteArray before = "ancien\n";
+    {
+        QFile f(path("vrai.png"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    ASSERT_EQ(symlink("vrai.png", QFile::encodeName(path("lien.png")).constData()), 0);
+    ASSERT_EQ(link(QFile::encodeName(path("vrai.png")).constData(),
+                   QFile::encodeName(path("double.png")).constData()),
+              0);
+    save_as(path("lien.png"));
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_EQ(QFileInfo(path("lien.png")).symLinkTarget(), path("vrai.png"));
+    EXPECT_EQ(read_rgb(path("vrai.png")), scripted_screen(box()));
+    EXPECT_EQ(bytes(path("double.png")), before);
+    EXPECT_EQ(entries(), (QStringList{"double.png", "lien.png", "vrai.png"}));
+}
+
+struct stat status(const QString& path) {
+    struct stat s = {};
+    EXPECT_EQ(stat(QFile::encodeName(path).constData(), &s), 0) << path.toStdString();
+    return s;
+}
+
 // Root writes into any folder whatever its mode. With the file-system user id of nobody the
 // kernel checks this thread's file access as anyone else's, so a read-only folder is one.
 class AsNobody {
@@ -205,24 +263,31 @@ class AsNobody {
     int previous_;
 };
 
+// So is a file that the user may not write, though its folder would let it be replaced.
 TEST_F(Saving, AFolderThatCannotBeWrittenGetsNothing) {
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner |
                                                       QFile::ExeOwner | QFile::ReadOther |
                                                       QFile::ExeOther));
     ASSERT_TRUE(QDir(dir.path()).mkdir("lecture_seule"));
-    const QString read_only = path("lecture_seule");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("ouvert"));
+    const QString read_only = path("lecture_seule"), open_folder = path("ouvert");
     const QByteArray before = "ancien\n";
-    {
-        QFile f(read_only + "/ancien.png");
+    for (const QString& old : {read_only + "/ancien.png", open_folder + "/protege.png"}) {
+        QFile f(old);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(before);
+    }
+    {
         QFile blocker(path("fichier"));
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
     ASSERT_TRUE(QFile::setPermissions(
         read_only, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    ASSERT_EQ(chmod(QFile::encodeName(open_folder).constData(), 0777), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(open_folder + "/protege.png").constData(), 0644), 0);
     const QStringList targets = {path("absent/dessin.png"), path("fichier/dessin.png"),
-                                 read_only + "/dessin.png", read_only + "/ancien.png"};
+                                 read_only + "/dessin.png", read_only + "/ancien.png",
+                                 open_folder + "/protege.png"};
     for (const QString& target : targets) {
         desktop.messages.clear();
         {
@@ -232,9 +297,48 @@ TEST_F(Saving, AFolderThatCannotBeWrittenGetsNothing) {
         ASSERT_EQ(desktop.messages.size(), 1u) << target.toStdString();
         EXPECT_TRUE(desktop.messages[0].contains(target)) << desktop.messages[0].toStdString();
     }
-    EXPECT_EQ(entries(), (QStringList{"fichier", "lecture_seule"}));
+    EXPECT_EQ(entries(), (QStringList{"fichier", "lecture_seule", "ouvert"}));
     EXPECT_EQ(entries(read_only), QStringList{"ancien.png"});
     EXPECT_EQ(bytes(read_only + "/ancien.png"), before);
+    EXPECT_EQ(entries(open_folder), QStringList{"protege.png"});
+    EXPECT_EQ(bytes(open_folder + "/protege.png"), before);
+}
+
+// A replaced file keeps its permissions, and its owner and group where the process may
+// give them. Where it may not, as for the owner of another user's file that anyone may
+// write, the save still works, and the file is the user's own.
+TEST_F(Saving, AReplacedFileKeepsItsOwnerGroupAndMode) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    const QString target = path("dessin.png");
+    const QByteArray name = QFile::encodeName(target);
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("ancien\n");
+    }
+    ASSERT_EQ(chown(name.constData(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(name.constData(), 0640), 0);
+    save_as(target);
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_EQ(content_format(target), "png");
+    struct stat s = status(target);
+    EXPECT_EQ(s.st_uid, 65534u);
+    EXPECT_EQ(s.st_gid, 65534u);
+    EXPECT_EQ(s.st_mode & 07777, 0640u);
+
+    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    ASSERT_EQ(chown(name.constData(), 12345, 12345), 0);
+    ASSERT_EQ(chmod(name.constData(), 0666), 0);
+    {
+        AsNobody nobody;
+        save_as(target);
+    }
+    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_EQ(content_format(target), "png");
+    s = status(target);
+    EXPECT_EQ(s.st_uid, 65534u);
+    EXPECT_EQ(s.st_mode & 07777, 0666u);
+    EXPECT_EQ(entries(), QStringList{"dessin.png"});
 }
 
 // Files cannot grow beyond a few bytes while it lives, as on a disk that is full; a write
@@ -335,6 +439,43 @@ TEST_F(Saving, AnUnreadableScreenGivesTheWindowsOwnRendering) {
         }
     }
     EXPECT_GT(blue, 1000);
+}
+
+// The screen holds what the program has drawn when its picture is taken, though no paint
+// came between the change and "Enregistrer", as when both wait while the program is busy.
+// The window's own screen shows what has reached the display of it.
+TEST_F(Saving, ThePictureIsTakenOnceTheWindowShowsEveryChange) {
+    QImage shown;
+    desktop.while_grabbing = [&] {
+        shown = p.fenetre.screen()
+                    ->grabWindow(p.fenetre.winId())
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB32);
+    };
+    const QPoint canvas = p.can->mapTo(&p.fenetre, QPoint(0, 0));
+    app.figure = 1;
+    app.epaisseur = 10;
+    mouse.play(drag(left, {200, 150}, {{500, 400}}));
+    QApplication::processEvents();
+    ASSERT_EQ(p.fenetre.screen()
+                  ->grabWindow(p.fenetre.winId())
+                  .toImage()
+                  .pixel(canvas + QPoint(350, 150)),
+              qRgb(0, 0, 255))
+        << "the rectangle never reached the screen";
+
+    app.effacer();
+    save_as(path("efface.png"));
+    ASSERT_FALSE(shown.isNull());
+    for (int y = 140; y <= 410; y += 5) {
+        for (int x = 190; x <= 510; x += 5)
+            ASSERT_EQ(shown.pixel(canvas + QPoint(x, y)), qRgb(255, 255, 255)) << x << "," << y;
+    }
+
+    mouse.play(drag(left, {300, 250}, {{600, 450}}));
+    save_as(path("forme.png"));
+    EXPECT_EQ(shown.pixel(canvas + QPoint(450, 250)), qRgb(0, 0, 255));
+    EXPECT_EQ(shown.pixel(canvas + QPoint(600, 350)), qRgb(0, 0, 255));
 }
 
 // With neither the screen nor the window to take the picture from, the user learns it at

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -49,6 +50,22 @@ TEST(QtDesktop, MessageIsModalWithItsText) {
         m.accept();
     });
     platform::qt_desktop().show_message(nullptr, "Titre", "Le texte");
+}
+
+// A path as long as a folder and a file name of 255 bytes make is one word of the message:
+// it wraps, and the box stays within the screen with every character of the text shown.
+TEST(QtDesktop, AMessageWithALongPathStaysWithinTheScreen) {
+    const QString path = "/home/utilisateur/" + QString(40, 'd') + "/" + QString(251, 'c') + ".png";
+    const QString text =
+        "L\u2019image n\u2019a pas \u00e9t\u00e9 enregistr\u00e9e dans \u00ab\u00a0" + path +
+        "\u00a0\u00bb\u00a0: le fichier ne peut pas \u00eatre cr\u00e9\u00e9.";
+    when_open<QMessageBox>([&](QMessageBox& m) {
+        const QRect screen = m.screen()->availableGeometry();
+        EXPECT_LE(m.frameGeometry().width(), screen.width());
+        EXPECT_EQ(m.text().remove(QChar(0x200B)), text);
+        m.accept();
+    });
+    platform::qt_desktop().show_message(nullptr, "Enregistrer", text);
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ class ScriptedDesktop : public platform::Desktop {
     bool window_renders = true;
     // What the program asked for, in order: "grab", "render", "dialog", "write", "message".
     std::vector<std::string> calls;
-    std::vector<QRect> grabbed;  // the boxes asked of the screen
+    std::vector<QRect> grabbed;            // the boxes asked of the screen
+    std::function<void()> while_grabbing;  // runs as the screen is read
 
     // The colour of each screen pixel: a pattern that tells a pixel's place from its colour.
     static QRgb screen_pixel(int x, int y) {
@@ -64,6 +65,7 @@ class ScriptedDesktop : public platform::Desktop {
     QImage grab_screen(const QRect& box) override {
         calls.push_back("grab");
         grabbed.push_back(box);
+        if (while_grabbing) while_grabbing();
         if (!screen_readable) return {};
         QImage image(box.size(), QImage::Format_RGB888);
         for (int y = 0; y < box.height(); ++y) {
