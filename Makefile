@@ -10,7 +10,7 @@ SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 # Extra flags for the benchmark program, such as --sizes=1000,10000 or --benchmark_filter=.
 BENCH_ARGS ?=
 
-.PHONY: run test bench deps build sanitize-build clean storm fuzz
+.PHONY: run test bench bench-x deps build sanitize-build clean storm fuzz
 
 run: build
 	$(BUILD)/pintavo
@@ -35,6 +35,14 @@ bench:
 	$(BUILD)/bench/pintavo_bench --benchmark_out=$(BUILD)/bench.json \
 		--benchmark_out_format=json $(BENCH_ARGS)
 	scripts/plot-bench $(BUILD)/bench.json $(BUILD)/bench.png
+
+# The latency on a real X server of its own: from a pointer event sent through XTest to the
+# window's pixels changing, for the drawing window on dense drawings beside a bare widget.
+bench-x:
+	@scripts/install-deps bench-x
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j$(JOBS) --target pintavo_bench_x
+	$(BUILD)/bench/pintavo_bench_x $(BENCH_ARGS)
 
 # Ten million random steps on the real program, run by hand; a replay takes
 # PINTAVO_STORM_SEED and PINTAVO_STORM_STEPS from the failure's message.

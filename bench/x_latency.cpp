@@ -1,0 +1,306 @@
+// make bench-x: on a real X server of its own, the time from a pointer event sent through
+// XTest to the moment the server has drawn what the window painted in answer, for the
+// drawing window on dense drawings, and for a bare widget that repaints a small square at
+// each event: the floor of this machine.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/demarrage.h"
+#include "app/programme.h"
+#include "bench/item_mix.h"
+#include "bench/x_probe.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The screen of the X server, as large as the benchmark's drawing area.
+constexpr int kWidth = bench::kAreaWidth, kHeight = bench::kAreaHeight;
+// Gestures per subject, and drag motions per gesture, out and back.
+constexpr int kGestures = 20, kMotions = 20;
+// Longer than the drag's rest (150 ms), after which the window draws the group exactly.
+constexpr auto kQuiet = 400ms;
+// How long an event may take to change the window's pixels before it counts as one that
+// changed none.
+constexpr auto kLimit = 1s;
+
+// An X server of its own: Xvfb on a display it chooses itself.
+class OwnServer {
+  public:
+    OwnServer() {
+        int fds[2];
+        if (pipe(fds) != 0) throw std::runtime_error("pipe");
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            const std::string screen =
+                std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty()) throw std::runtime_error("Xvfb gives no display number");
+        display_ = ":" + number;
+    }
+    ~OwnServer() {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    const std::string& display() const { return display_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// The floor: a window that paints a small square where each press and motion lands, and
+// nothing else.
+class Floor : public QWidget {
+  public:
+    Floor() { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+  protected:
+    void mousePressEvent(QMouseEvent* e) override { mark(e->position().toPoint()); }
+    void mouseMoveEvent(QMouseEvent* e) override { mark(e->position().toPoint()); }
+    void mouseReleaseEvent(QMouseEvent* e) override { mark(e->position().toPoint()); }
+    void paintEvent(QPaintEvent* e) override {
+        QPainter p(this);
+        p.fillRect(e->rect(), Qt::white);
+        p.fillRect(last_, Qt::blue);
+    }
+
+  private:
+    void mark(QPoint at) {
+        update(last_);
+        last_ = QRect(at - QPoint(4, 4), QSize(9, 9));
+        update(last_);
+    }
+    QRect last_;
+};
+
+struct Subject {
+    std::string name;
+    std::unique_ptr<QWidget> floor;
+    std::unique_ptr<programme> program;
+    WId window = 0;
+    std::vector<QPoint> presses;  // on the screen
+};
+
+// A release changes pixels only when the group was dragged through a layer, which the
+// window then draws exactly; a press whose item under the pointer is not in the group it
+// picked drags nothing, so its motions change no pixel either.
+struct Figures {
+    std::vector<double> press, motion, release;
+    int missed = 0;          // presses and motions that changed no pixel
+    int quiet_releases = 0;  // releases that needed no repaint
+};
+
+double quantile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t i = std::size_t(std::ceil(q * double(v.size()))) - 1;
+    return v[std::min(i, v.size() - 1)];
+}
+
+// Runs f on the GUI thread and waits for it.
+void on_gui(const std::function<void()>& f) {
+    QMetaObject::invokeMethod(qApp, f, Qt::BlockingQueuedConnection);
+}
+
+void show(QWidget& w) {
+    w.show();
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+}
+
+// Where presses land: on the strokes of the drawing, as a user aims at them.
+std::vector<QPoint> presses_on(const std::vector<bench::MixItem>& items,
+                               const std::function<QPoint(canvas::Point)>& to_screen) {
+    std::mt19937_64 rng(23);
+    std::vector<QPoint> out;
+    while (out.size() < std::size_t(kGestures)) {
+        const bench::MixItem& s = items[std::size_t(bench::uniform(rng, 0, int(items.size()) - 1))];
+        out.push_back(to_screen(s.b));
+    }
+    return out;
+}
+
+Figures measure(bench::XProbe& probe, const Subject& s) {
+    Figures f;
+    probe.watch(s.window);
+    probe.settle(kQuiet, kLimit);
+    auto keep = [&](std::vector<double>& into, std::optional<double> us) {
+        if (us) {
+            into.push_back(*us);
+        } else {
+            ++f.missed;
+        }
+    };
+    for (const QPoint& at : s.presses) {
+        probe.move(at.x(), at.y());
+        probe.settle(kQuiet, kLimit);
+        keep(f.press, probe.press_us(3, kLimit));
+        for (int m = 1; m <= kMotions; ++m) {
+            const int k = m <= kMotions / 2 ? m : kMotions - m;
+            keep(f.motion, probe.move_us(at.x() + 3 * k, at.y() + 2 * k, kLimit));
+        }
+        if (const auto us = probe.release_us(3, kLimit)) {
+            f.release.push_back(*us);
+        } else {
+            ++f.quiet_releases;
+        }
+        probe.settle(kQuiet, kLimit);
+    }
+    return f;
+}
+
+std::string ms(double us) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f ms", us / 1000);
+    return buf;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::size_t> sizes = {1000, 10000, 100000};
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--sizes=", 0) == 0) {
+            sizes.clear();
+            for (const char* p = arg.c_str() + 8; *p;) {
+                char* end = nullptr;
+                sizes.push_back(std::strtoull(p, &end, 10));
+                p = *end == ',' ? end + 1 : end;
+            }
+        } else {
+            std::fprintf(stderr, "usage: pintavo_bench_x [--sizes=1000,10000,100000]\n");
+            return 2;
+        }
+    }
+    OwnServer server;
+    setenv("DISPLAY", server.display().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    int qt_argc = 1;
+    const auto app = demarrer_qt(qt_argc, argv);
+    // Each subject's window closes before the next opens; the loop must outlive them all.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    std::vector<std::pair<std::string, Figures>> results;
+    std::string failure;
+    std::thread driver([&] {
+        try {
+            bench::XProbe probe(server.display());
+            std::vector<std::string> names = {"floor: bare widget"};
+            for (const std::size_t n : sizes)
+                names.push_back("pintavo, criss-cross of " + std::to_string(n));
+            for (std::size_t k = 0; k < names.size(); ++k) {
+                Subject s;
+                s.name = names[k];
+                on_gui([&] {
+                    if (k == 0) {
+                        s.floor = std::make_unique<Floor>();
+                        s.floor->setFixedSize(kWidth, kHeight);
+                        show(*s.floor);
+                        s.window = s.floor->winId();
+                        QWidget* w = s.floor.get();
+                        s.presses = presses_on(bench::make_criss_cross(1000), [&](canvas::Point p) {
+                            return w->mapToGlobal(QPoint(p.x, p.y));
+                        });
+                        return;
+                    }
+                    const std::vector<bench::MixItem> items = bench::make_criss_cross(sizes[k - 1]);
+                    s.program = std::make_unique<programme>();
+                    canvas::Surface& surface = s.program->can->surface();
+                    for (const bench::MixItem& item : items) {
+                        const canvas::Point pts[] = {item.a, item.b};
+                        surface.create_line(pts, {.outline = "blue", .width = item.width});
+                    }
+                    show(s.program->fenetre);
+                    s.window = s.program->fenetre.winId();
+                    canvas_view::CanvasView* can = s.program->can;
+                    s.presses = presses_on(
+                        items, [&](canvas::Point p) { return can->mapToGlobal(QPoint(p.x, p.y)); });
+                });
+                std::fprintf(stderr, "measuring %s\n", s.name.c_str());
+                results.push_back({s.name, measure(probe, s)});
+                on_gui([&] {
+                    s.floor.reset();
+                    s.program.reset();
+                });
+            }
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        QMetaObject::invokeMethod(qApp, [] { QApplication::quit(); });
+    });
+    app->exec();
+    driver.join();
+    if (!failure.empty()) {
+        std::fprintf(stderr, "pintavo_bench_x: %s\n", failure.c_str());
+        return 1;
+    }
+
+    std::printf(
+        "\n=== From an XTest event to the window's pixels changing, on Xvfb %dx%d ===\n"
+        "%d right-button gestures each: press, %d drag motions, release; the press lands on a "
+        "stroke\n\n",
+        kWidth, kHeight, kGestures, kMotions);
+    std::printf("%-36s %10s %10s %10s %10s %10s %8s %8s\n", "", "press med", "press p99",
+                "motion med", "motion p99", "release", "press/F", "motion/F");
+    const Figures& floor = results.front().second;
+    auto ratio = [](const std::vector<double>& a, const std::vector<double>& b) {
+        char buf[16] = "-";
+        if (!a.empty() && !b.empty())
+            std::snprintf(buf, sizeof buf, "%.2fx", quantile(a, 0.5) / quantile(b, 0.5));
+        return std::string(buf);
+    };
+    for (const auto& [name, f] : results) {
+        std::printf("%-36s %10s %10s %10s %10s %10s %8s %8s\n", name.c_str(),
+                    ms(quantile(f.press, 0.5)).c_str(), ms(quantile(f.press, 0.99)).c_str(),
+                    ms(quantile(f.motion, 0.5)).c_str(), ms(quantile(f.motion, 0.99)).c_str(),
+                    f.release.empty() ? "-" : ms(quantile(f.release, 0.5)).c_str(),
+                    ratio(f.press, floor.press).c_str(), ratio(f.motion, floor.motion).c_str());
+        if (f.missed || f.quiet_releases) {
+            std::printf(
+                "    %d presses and motions changed no pixel; %d of %d releases needed no "
+                "repaint\n",
+                f.missed, f.quiet_releases, kGestures);
+        }
+    }
+    const Figures& last = results.back().second;
+    const bool met = quantile(last.press, 0.5) <= 1.5 * quantile(floor.press, 0.5) &&
+                     quantile(last.motion, 0.5) <= 1.5 * quantile(floor.motion, 0.5);
+    std::printf(
+        "\nGoal: the largest drawing within 1.5x of the floor, press and motion medians: %s\n",
+        met ? "met" : "NOT met");
+    return 0;
+}
