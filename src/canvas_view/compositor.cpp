@@ -1,0 +1,281 @@
+#include "canvas_view/compositor.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "canvas_view/occlusion.h"
+#include "canvas_view/qt_style.h"
+#include "canvas_view/reach.h"
+#include "canvas_view/renderer.h"
+
+namespace canvas_view {
+namespace {
+
+// Beyond this many items on top, drawing them at every paint would cost more than
+// composing them once into the image below.
+constexpr std::size_t kMaxTop = 2048;
+// From this many items on top, a drag draws them once into a layer; fewer cost little to
+// draw at every paint.
+constexpr std::size_t kMinLayer = 64;
+// A pause this long between motions is a rest: the group is drawn exactly again. It is
+// longer than the gaps between the motions of a slow drag, and short enough that the exact
+// drawing follows before the eye settles on the group.
+constexpr int kRestMs = 150;
+
+}  // namespace
+
+Compositor::Compositor(const canvas::Surface& surface, QColor background,
+                       std::function<void(const QRect&)> repaint)
+    : surface_(surface), background_(background), repaint_(std::move(repaint)) {
+    rest_timer_.setSingleShot(true);
+    rest_timer_.setInterval(kRestMs);
+    QObject::connect(&rest_timer_, &QTimer::timeout, [this] { drop_layer(); });
+}
+
+QRect Compositor::pixels(const canvas::Box& paint_bounds) const {
+    return device_rect(paint_bounds, canvas_);
+}
+
+QRectF Compositor::reach() const {
+    return reach_of(canvas_);
+}
+
+// Qt keeps what it must repaint as a region, and adding many small rectangles to a region
+// costs more the more it holds. A change touches nearby places, so one growing rectangle
+// stands for all of them until the next paint.
+void Compositor::damage(const QRect& r) {
+    if (r.isEmpty() || pending_.contains(r)) return;
+    pending_ = pending_.united(r);
+    repaint_(pending_);
+}
+
+// The image below has the format the widget paints in, so that copying from it is a plain
+// copy, and the device pixels of the screen.
+void Compositor::resize(QSize size, qreal ratio, QImage::Format format) {
+    const QSize device = (QSizeF(size) * ratio).toSize();
+    if (canvas_.size() == size && below_.size() == device && below_.devicePixelRatio() == ratio &&
+        below_.format() == format) {
+        return;
+    }
+    canvas_ = QRect(QPoint(0, 0), size);
+    below_ = QImage(device, format);
+    below_.setDevicePixelRatio(ratio);
+    frame_ = QImage(device, format);
+    frame_.setDevicePixelRatio(ratio);
+    stale_.reset(canvas_);
+    layer_.clear();
+}
+
+// The top items are drawn over the image, not into it.
+void Compositor::compose_below(const QRegion& region) {
+    work_.items_painted += compose(below_, surface_, region, background_, reach(), top_from_);
+    for (const QRect& r : region)
+        work_.pixels_composed += std::uint64_t(r.width()) * std::uint64_t(r.height());
+}
+
+void Compositor::sort_top() {
+    if (top_sorted_) return;
+    std::sort(top_.begin(), top_.end(), [this](canvas::ItemId a, canvas::ItemId b) {
+        return surface_.item(a)->order < surface_.item(b)->order;
+    });
+    top_sorted_ = true;
+}
+
+// Items that lie above everything in the image below, drawn into it, leave it composed of
+// every item up to them. They are drawn on the part of it that they cover.
+void Compositor::draw_below(std::span<const canvas::ItemId> bottom_first) {
+    if (bottom_first.empty() || below_.isNull()) return;
+    const std::vector<canvas::ItemRef> items = item_refs(surface_, bottom_first);
+    QRect cover;
+    for (const canvas::ItemRef& item : items)
+        cover |= pixels(item.paint_bounds());
+    if (cover.isEmpty()) return;
+    PartPainter part(below_, cover);
+    QPainter& p = part.canvas();
+    const QRectF out_to = reach();
+    for (const canvas::ItemRef& item : items)
+        paint_item(p, item, out_to);
+    work_.items_painted += items.size();
+}
+
+// Where the image below is stale it is composed again anyway.
+void Compositor::fold_top() {
+    sort_top();
+    draw_below(top_);
+    top_.clear();
+    top_sorted_ = true;
+    top_from_ = surface_.next_order();
+}
+
+void Compositor::paint(QPainter& screen, const QRegion& region) {
+    pending_ = QRect();
+    if (below_.isNull()) return;
+    for (const QRegion& stale : stale_.take(region.boundingRect()))
+        compose_below(stale);
+
+    sort_top();
+    const bool layer = !top_.empty() && use_layer();
+    // The top items are drawn over a copy of the image below, each rectangle on a part of
+    // its own, and the copy goes to the screen.
+    std::vector<canvas::ItemRef> top;
+    if (!layer) top = item_refs(surface_, top_);
+    const QImage& shown = top.empty() ? below_ : frame_;
+    const QRectF out_to = reach();
+    screen.save();
+    screen.setCompositionMode(QPainter::CompositionMode_Source);
+    const qreal ratio = below_.devicePixelRatio();
+    for (const QRect& r : region) {
+        if (!top.empty()) {
+            PartPainter part(frame_, r);
+            part.copy(below_);
+            QPainter& p = part.canvas();
+            for (const canvas::ItemRef& item : unhidden(top, r)) {
+                paint_item(p, item, out_to);
+                ++work_.items_painted;
+            }
+        }
+        screen.drawImage(QRectF(r), shown,
+                         QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+    }
+    if (layer) {
+        screen.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        screen.setClipRegion(region);
+        screen.drawImage(*layer_.place(), layer_.image());
+        rest_timer_.start();
+    }
+    screen.restore();
+}
+
+// Whether the dragged top items are drawn from their layer at this paint, drawing the layer
+// first when they have just started to move. False when they are to be drawn one by one
+// instead: they are few, the display is scaled (a shift by whole logical pixels would
+// blur), or what moved is not the top of the stacking order.
+bool Compositor::use_layer() {
+    if (layer_.active() && (layer_.ids().size() != top_.size() || !layer_.place())) drop_layer();
+    const bool shown = layer_.active() || start_layer();
+    moved_.clear();
+    return shown;
+}
+
+// A drag raises its group above what was on top before, such as the shape drawn last. The
+// top items that stand still below the moving ones go into the image below, as a new item
+// would put them, and the moving ones into the layer.
+bool Compositor::start_layer() {
+    std::sort(moved_.begin(), moved_.end());
+    moved_.erase(std::unique(moved_.begin(), moved_.end()), moved_.end());
+    if (moved_.size() < kMinLayer || below_.devicePixelRatio() != 1) return false;
+    const auto first_moved = std::find_if(top_.begin(), top_.end(), [&](canvas::ItemId id) {
+        return std::binary_search(moved_.begin(), moved_.end(), id);
+    });
+    if (std::size_t(top_.end() - first_moved) != moved_.size()) return false;
+    const int m = DragLayer::kMargin;
+    const QRect around = canvas_.adjusted(-m, -m, m, m);
+    std::vector<canvas::ItemRef> items;
+    QRect cover;
+    for (auto it = first_moved; it != top_.end(); ++it) {
+        const canvas::ItemRef item = *surface_.item(*it);
+        if (!std::binary_search(moved_.begin(), moved_.end(), item.id)) return false;
+        items.push_back(item);
+        cover |= device_rect(item.paint_bounds(), around);
+    }
+    if (cover.isEmpty()) return false;
+    if (first_moved != top_.begin()) {
+        draw_below({top_.begin(), first_moved});
+        top_.erase(top_.begin(), first_moved);
+        top_from_ = items.front().order;
+    }
+    work_.items_painted += layer_.draw(items, cover, reach());
+    return true;
+}
+
+// The screen shows the layer where its items stood at the last paint, and each move since
+// asked for a repaint of both places; a repaint where they stand now draws them exactly.
+void Compositor::drop_layer() {
+    if (!layer_.active()) return;
+    for (const canvas::ItemId id : layer_.ids()) {
+        if (const auto item = surface_.item(id)) damage(pixels(item->paint_bounds()));
+    }
+    layer_.clear();
+}
+
+// Moves not yet painted would start a layer at the next paint; after this, they do not.
+void Compositor::settle_drag() {
+    rest_timer_.stop();
+    moved_.clear();
+    drop_layer();
+}
+
+// A new item is the topmost: what was on top goes into the image below, and the new item
+// is drawn live, so that a freehand motion costs one segment into the image and one on
+// screen.
+void Compositor::item_created(const canvas::ItemRef& item) {
+    drop_layer();
+    fold_top();
+    top_from_ = item.order;
+    top_.push_back(item.id);
+    damage(pixels(item.paint_bounds()));
+}
+
+void Compositor::item_changed(const canvas::ItemRef& item, const canvas::Box& old_bounds) {
+    if (layer_.holds(item.id)) drop_layer();
+    const QRect before = pixels(old_bounds), after = pixels(item.paint_bounds());
+    if (item.order < top_from_) {
+        stale_.mark(before);
+        stale_.mark(item);
+    }
+    damage(before);
+    damage(after);
+}
+
+// A dragged item of the layer only asks for its two places to be repainted.
+void Compositor::item_moved(const canvas::ItemRef& item, const canvas::Box& old_bounds,
+                            std::int64_t dx, std::int64_t dy) {
+    if (item.order >= top_from_) {
+        moved_.push_back(item.id);
+        // Without a paint in between, as while the window is hidden, the list would grow
+        // with every motion.
+        if (moved_.size() > 2 * top_.size() + kMinLayer) {
+            std::sort(moved_.begin(), moved_.end());
+            moved_.erase(std::unique(moved_.begin(), moved_.end()), moved_.end());
+        }
+        if (layer_.holds(item.id)) {
+            layer_.moved(item.id, dx, dy);
+            damage(pixels(old_bounds));
+            damage(pixels(item.paint_bounds()));
+            return;
+        }
+    }
+    item_changed(item, old_bounds);
+}
+
+// A raised item leaves the image below, which must be composed again where it was, and
+// joins the items on top; one already on top only changes its place among them.
+void Compositor::item_raised(const canvas::ItemRef& item, std::uint64_t old_order) {
+    drop_layer();
+    if (old_order < top_from_) {
+        stale_.mark(item);
+        top_.push_back(item.id);
+    }
+    top_sorted_ = false;
+    damage(pixels(item.paint_bounds()));
+    if (top_.size() > kMaxTop) {
+        // So many items on top would cost too much at every paint: they go below.
+        for (const canvas::ItemId id : top_)
+            stale_.mark(*surface_.item(id));
+        top_.clear();
+        top_sorted_ = true;
+        top_from_ = surface_.next_order();
+    }
+}
+
+void Compositor::all_deleted() {
+    layer_.clear();
+    top_.clear();
+    top_sorted_ = true;
+    top_from_ = surface_.next_order();
+    stale_.mark_all();
+    pending_ = canvas_;
+    repaint_(canvas_);
+}
+
+}  // namespace canvas_view
