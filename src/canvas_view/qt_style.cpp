@@ -3,27 +3,45 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
 
 #include "canvas/font.h"
 
 namespace canvas_view {
 
-const QFont& qt_font(std::string_view text) {
-    // Texts share a handful of fonts, and building a QFont for every paint would cost more
-    // than drawing the glyphs.
-    static std::map<std::string, QFont, std::less<>> cache;
-    if (auto it = cache.find(text); it != cache.end()) return it->second;
+namespace {
+
+// The screen may only be asked on the GUI thread; threads that paint take the resolution
+// it gave last.
+std::atomic<double> last_dpi{0};
+
+}  // namespace
+
+double font_resolution() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        last_dpi = screen ? screen->logicalDotsPerInch() : kDefaultDpi;
+    }
+    const double dpi = last_dpi;
+    return dpi > 0 ? dpi : kDefaultDpi;
+}
+
+namespace {
+
+QFont make_font(std::string_view text, double dpi) {
     const canvas::Font f = canvas::parse_font(text);
     QFont font;
     if (!f.family.empty()) font.setFamily(QString::fromStdString(f.family));
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
     if (f.points > 0) {
-        font.setPixelSize(std::max(1, int(std::lround(f.points * dpi / 72.0))));
+        font.setPixelSize(std::max(1, int(std::lround(f.points * dpi / kPointsPerInch))));
     } else if (f.points < 0) {
         font.setPixelSize(-f.points);  // a negative size counts pixels
     }
@@ -31,7 +49,27 @@ const QFont& qt_font(std::string_view text) {
     font.setItalic(f.italic);
     font.setUnderline(f.underline);
     font.setStrikeOut(f.overstrike);
-    return cache.emplace(std::string(text), font).first->second;
+    return font;
+}
+
+}  // namespace
+
+// Texts share a handful of fonts, and building a QFont for every paint would cost more than
+// drawing the glyphs. The threads of a large repaint look fonts up at once, so the cache is
+// guarded; it keeps the fonts of every resolution asked for, which are few.
+const QFont& qt_font(std::string_view text) {
+    static std::shared_mutex guard;
+    static std::map<double, std::map<std::string, QFont, std::less<>>> cache;
+    const double dpi = font_resolution();
+    {
+        const std::shared_lock reading(guard);
+        if (const auto at = cache.find(dpi); at != cache.end()) {
+            if (const auto it = at->second.find(text); it != at->second.end()) return it->second;
+        }
+    }
+    QFont font = make_font(text, dpi);
+    const std::unique_lock writing(guard);
+    return cache[dpi].try_emplace(std::string(text), std::move(font)).first->second;
 }
 
 canvas::TextExtents measure_text(std::string_view text, std::string_view font) {

@@ -240,9 +240,10 @@ std::size_t compose(QImage& image, const canvas::Surface& surface, const QRegion
     }
     // Each band finds what shows in it and paints it through an image of its own over the
     // same pixels, so that each thread has its own painter, which paints on its band's rows
-    // alone. The threads only read the surface, which the first search has brought up to
-    // date.
+    // alone. The threads only read the surface, which is brought up to date first, and take
+    // the fonts' resolution as it is now.
     surface.settle();
+    font_resolution();
     uchar* const bits = image.bits();
     std::vector<std::size_t> painted(std::size_t(threads), 0);
     auto paint_band = [&](int i) {
