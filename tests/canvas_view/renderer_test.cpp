@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <random>
+#include <string>
 #include <thread>
 
 #include "canvas_view/qt_style.h"
@@ -53,6 +54,25 @@ TEST(Compose, BandsPaintWhatOnePainterPaints) {
         ASSERT_EQ(banded, single) << region.x() << "," << region.y() << " " << region.width() << "x"
                                   << region.height();
     }
+}
+
+// The threads of a banded paint may meet a font that nothing has measured or drawn yet: a
+// surface without Qt's measure, with texts in fonts of their own. They look it up at once,
+// which a ThreadSanitizer build checks, and paint what one painter paints.
+TEST(Compose, BandsMeetFontsNoneLookedUpBefore) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one thread paints alone";
+    canvas::Surface s;
+    for (int i = 0; i < 40; ++i) {
+        const std::string font = "Liberation Serif " + std::to_string(9 + i) + " bold";
+        s.create_text({20 + 9 * i, 10 + 7 * i}, {.outline = "black", .font = font, .text = "Pour"});
+    }
+    const QRect canvas(0, 0, 400, 300);
+    QImage banded(canvas.size(), QImage::Format_RGB32), single = banded;
+    paint_region(banded, s, canvas, Qt::white);
+    QPainter p(&single);
+    paint_every_item(p, s, canvas, Qt::white, canvas);
+    p.end();
+    EXPECT_EQ(banded, single);
 }
 
 }  // namespace
