@@ -23,14 +23,14 @@ test: build sanitize-build
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -R LeakCheck
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINTAVO_WERROR=ON
 	cmake --build $(BUILD) -j$(JOBS)
 
 # The benchmark runs alone, on a build of its own target only, and leaves its results in
 # $(BUILD)/bench.json and their plot in $(BUILD)/bench.png.
 bench:
 	@scripts/install-deps bench
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINTAVO_WERROR=ON
 	cmake --build $(BUILD) -j$(JOBS) --target pintavo_bench
 	$(BUILD)/bench/pintavo_bench --benchmark_out=$(BUILD)/bench.json \
 		--benchmark_out_format=json $(BENCH_ARGS)
@@ -43,7 +43,8 @@ storm: build
 		tests/storm_tests
 
 sanitize-build: deps
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINTAVO_SANITIZE=ON
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINTAVO_WERROR=ON \
+		-DPINTAVO_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 
 # libFuzzer over the storm's step decoder, for FUZZ_SECONDS (ten minutes unless told). What
@@ -52,7 +53,8 @@ sanitize-build: deps
 FUZZ_SECONDS ?= 600
 fuzz:
 	@scripts/install-deps fuzz
-	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINTAVO_FUZZ=ON
+	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINTAVO_WERROR=ON \
+		-DPINTAVO_FUZZ=ON
 	cmake --build build-fuzz -j$(JOBS) --target steps_fuzzer
 	mkdir -p build-fuzz/crashes
 	ASAN_OPTIONS=detect_leaks=0 build-fuzz/tests/steps_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=2048 \
