@@ -7,10 +7,13 @@ JOBS ?= $(shell nproc)
 # sanitizers' leak scan at the end of every test program meets the system libraries'.
 SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 
+# The project's own builds treat warnings as errors; the benchmark is built by make bench only.
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINTAVO_WERROR=ON
+
 # Extra flags for the benchmark program, such as --sizes=1000,10000 or --benchmark_filter=.
 BENCH_ARGS ?=
 
-.PHONY: run test bench deps build sanitize-build clean storm fuzz
+.PHONY: run test bench deps configure build sanitize-build clean storm fuzz
 
 run: build
 	$(BUILD)/pintavo
@@ -22,16 +25,20 @@ test: build sanitize-build
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j$(JOBS) -LE desktop
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -R LeakCheck
 
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINTAVO_WERROR=ON
+configure: deps
+	$(CONFIGURE) -DPINTAVO_BENCH=OFF
+
+build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
 # The benchmark runs alone, on a build of its own target only, and leaves its results in
-# $(BUILD)/bench.json and their plot in $(BUILD)/bench.png.
+# $(BUILD)/bench.json and their plot in $(BUILD)/bench.png. The implementations it compares
+# must first agree on what they hold and pick.
 bench:
 	@scripts/install-deps bench
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINTAVO_WERROR=ON
-	cmake --build $(BUILD) -j$(JOBS) --target pintavo_bench
+	$(CONFIGURE) -DPINTAVO_BENCH=ON
+	cmake --build $(BUILD) -j$(JOBS) --target pintavo_bench bench_tests
+	QT_QPA_PLATFORM=offscreen $(BUILD)/tests/bench_tests
 	$(BUILD)/bench/pintavo_bench --benchmark_out=$(BUILD)/bench.json \
 		--benchmark_out_format=json $(BENCH_ARGS)
 	scripts/plot-bench $(BUILD)/bench.json $(BUILD)/bench.png
