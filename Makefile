@@ -15,7 +15,9 @@ BENCH_ARGS ?=
 
 .PHONY: run test bench deps configure build sanitize-build clean storm fuzz
 
-run: build
+# Only the program, so that a first window does not wait for the tests to compile.
+run: configure
+	cmake --build $(BUILD) -j$(JOBS) --target pintavo
 	$(BUILD)/pintavo
 
 # Every test in the main build, then the tests again under AddressSanitizer and
@@ -31,7 +33,7 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-# The benchmark runs alone, on a build of its own target only, and leaves its results in
+# The benchmark runs alone, on a build of its own targets only, and leaves its results in
 # $(BUILD)/bench.json and their plot in $(BUILD)/bench.png. The implementations it compares
 # must first agree on what they hold and pick.
 bench:
