@@ -1,5 +1,6 @@
-# The commands of the README: `make run`, `make test` and `make bench`. Each first installs
-# the Debian packages that are missing, then configures and builds in build/.
+# The commands of the README: `make run`, `make test`, `make bench` and `make deb`. Each first
+# installs the Debian packages that are missing, then builds: in build/, or for the Debian
+# package in a copy of the tree.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
@@ -13,7 +14,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINTAVO_W
 # Extra flags for the benchmark program, such as --sizes=1000,10000 or --benchmark_filter=.
 BENCH_ARGS ?=
 
-.PHONY: run test bench deps configure build sanitize-build clean storm fuzz
+.PHONY: run test bench deb deps configure build sanitize-build clean storm fuzz
 
 # Only the program, so that a first window does not wait for the tests to compile.
 run: configure
@@ -44,6 +45,11 @@ bench:
 	$(BUILD)/bench/pintavo_bench --benchmark_out=$(BUILD)/bench.json \
 		--benchmark_out_format=json $(BENCH_ARGS)
 	scripts/plot-bench $(BUILD)/bench.json $(BUILD)/bench.png
+
+# The Debian package in dist/; lintian then shows its tags and fails on an error or warning.
+deb:
+	@scripts/install-deps deb
+	scripts/build-deb dist
 
 # Ten million random steps on the real program, run by hand; a replay takes
 # PINTAVO_STORM_SEED and PINTAVO_STORM_STEPS from the failure's message.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -137,6 +138,22 @@ TEST_F(Install, ManualPageFormatsCleanly) {
     const CommandResult text = run_command("man", {"-l", path("share/man/man1/pintavo.1")});
     for (const char* section : {"NAME", "SYNOPSIS", "MENU", "MOUSE", "SAVING", "OPTIONS", "FILES"})
         EXPECT_TRUE(text.output.contains(QString("\n") + section + "\n")) << section;
+}
+
+// The release that the metainfo announces is the one the Debian package is built as.
+TEST_F(Install, MetainfoReleaseIsTheDebianChangelogsVersionAndDay) {
+    QFile changelog(PINTAVO_SOURCE_DIR "/debian/changelog");
+    ASSERT_TRUE(changelog.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(changelog.readAll());
+    const auto version = QRegularExpression(R"(^pintavo \(([^)]+)\))").match(text);
+    const auto day = QRegularExpression(R"(\n -- [^\n]*>  ([^\n]+)\n)").match(text);
+    ASSERT_TRUE(version.hasMatch() && day.hasMatch()) << text.toStdString();
+    const QDateTime when = QDateTime::fromString(day.captured(1), Qt::RFC2822Date);
+    ASSERT_TRUE(when.isValid()) << day.captured(1).toStdString();
+
+    const Metainfo m = read_metainfo(path(kMetainfo));
+    EXPECT_EQ(m.release_version, version.captured(1));
+    EXPECT_EQ(m.release_date, when.toString("yyyy-MM-dd"));
 }
 
 }  // namespace
