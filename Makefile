@@ -1,5 +1,6 @@
-# The commands of the README: `make run`, `make test` and `make bench`. Each first installs
-# the Debian packages that are missing, then configures and builds in build/.
+# The commands of the README: `make run`, `make test`, `make bench` and `make deb`. Each first
+# installs the Debian packages that are missing, then builds: in build/, or for the Debian
+# package in a copy of the tree.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
@@ -7,12 +8,17 @@ JOBS ?= $(shell nproc)
 # sanitizers' leak scan at the end of every test program meets the system libraries'.
 SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 
+# The project's own builds treat warnings as errors; the benchmark is built by make bench only.
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINTAVO_WERROR=ON
+
 # Extra flags for the benchmark program, such as --sizes=1000,10000 or --benchmark_filter=.
 BENCH_ARGS ?=
 
-.PHONY: run test bench bench-x deps build sanitize-build clean storm fuzz
+.PHONY: run test bench bench-x deb deps configure build sanitize-build clean storm fuzz
 
-run: build
+# Only the program, so that a first window does not wait for the tests to compile.
+run: configure
+	cmake --build $(BUILD) -j$(JOBS) --target pintavo
 	$(BUILD)/pintavo
 
 # Every test in the main build, then the tests again under AddressSanitizer and
@@ -22,16 +28,20 @@ test: build sanitize-build
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j$(JOBS) -LE desktop
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -R LeakCheck
 
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+configure: deps
+	$(CONFIGURE) -DPINTAVO_BENCH=OFF
+
+build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-# The benchmark runs alone, on a build of its own target only, and leaves its results in
-# $(BUILD)/bench.json and their plot in $(BUILD)/bench.png.
+# The benchmark runs alone, on a build of its own targets only, and leaves its results in
+# $(BUILD)/bench.json and their plot in $(BUILD)/bench.png. The implementations it compares
+# must first agree on what they hold and pick.
 bench:
 	@scripts/install-deps bench
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD) -j$(JOBS) --target pintavo_bench
+	$(CONFIGURE) -DPINTAVO_BENCH=ON
+	cmake --build $(BUILD) -j$(JOBS) --target pintavo_bench bench_tests
+	QT_QPA_PLATFORM=offscreen $(BUILD)/tests/bench_tests
 	$(BUILD)/bench/pintavo_bench --benchmark_out=$(BUILD)/bench.json \
 		--benchmark_out_format=json $(BENCH_ARGS)
 	scripts/plot-bench $(BUILD)/bench.json $(BUILD)/bench.png
@@ -39,10 +49,15 @@ bench:
 # The latency on a real X server of its own: from a pointer event sent through XTest to the
 # window's pixels changing, for the drawing window on dense drawings beside a bare widget.
 bench-x:
-	@scripts/install-deps bench-x
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@scripts/install-deps bench bench-x
+	$(CONFIGURE) -DPINTAVO_BENCH=ON
 	cmake --build $(BUILD) -j$(JOBS) --target pintavo_bench_x
 	$(BUILD)/bench/pintavo_bench_x $(BENCH_ARGS)
+
+# The Debian package in dist/; lintian then shows its tags and fails on an error or warning.
+deb:
+	@scripts/install-deps deb
+	scripts/build-deb dist
 
 # Ten million random steps on the real program, run by hand; a replay takes
 # PINTAVO_STORM_SEED and PINTAVO_STORM_STEPS from the failure's message.
@@ -51,7 +66,8 @@ storm: build
 		tests/storm_tests
 
 sanitize-build: deps
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINTAVO_SANITIZE=ON
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINTAVO_WERROR=ON \
+		-DPINTAVO_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 
 # libFuzzer over the storm's step decoder, for FUZZ_SECONDS (ten minutes unless told). What
@@ -60,7 +76,8 @@ sanitize-build: deps
 FUZZ_SECONDS ?= 600
 fuzz:
 	@scripts/install-deps fuzz
-	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINTAVO_FUZZ=ON
+	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINTAVO_WERROR=ON \
+		-DPINTAVO_FUZZ=ON
 	cmake --build build-fuzz -j$(JOBS) --target steps_fuzzer
 	mkdir -p build-fuzz/crashes
 	ASAN_OPTIONS=detect_leaks=0 build-fuzz/tests/steps_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=2048 \

@@ -4,6 +4,7 @@
 #include <QTranslator>
 
 #include "app/demarrage.h"
+#include "app/icone.h"
 #include "app/menu.h"
 #include "app/programme.h"
 
@@ -16,6 +17,9 @@ int main(int argc, char** argv) {
         QApplication::installTranslator(&qt_francais);
     }
     QApplication::setStyle(new style_sans_clavier);
+    // Docks and task bars match the window to the desktop entry, and show its icon.
+    QGuiApplication::setDesktopFileName(PINTAVO_APP_ID);
+    QApplication::setWindowIcon(icone_programme());
 
     programme p;
     p.fenetre.show();

@@ -3,6 +3,7 @@
 #include <QThread>
 
 #include "e2e/x_session.h"
+#include "support/desktop_entry.h"
 
 namespace {
 
@@ -51,6 +52,18 @@ TEST_F(DrawingWindow, OpensAtTheScreenSizeAndStaysSo) {
     x.run("wmctrl", {"-i", "-r", w.id(), "-b", "add,maximized_vert,maximized_horz"});
     QThread::msleep(500);
     EXPECT_EQ(w.client().size(), client.size());
+}
+
+// Docks and task bars match the window to the desktop entry by its class, and show the icon
+// that it carries in several sizes.
+TEST_F(DrawingWindow, CarriesTheClassItsDesktopEntryNamesAndTheIcon) {
+    const QString entry = PINTAVO_SOURCE_DIR "/data/" PINTAVO_APP_ID ".desktop";
+    const QString wm_class = desktop_entry_value(entry, "StartupWMClass");
+    ASSERT_FALSE(wm_class.isEmpty());
+    EXPECT_EQ(w.window_class(), wm_class);
+    const QString icon = x.run("xprop", {"-id", w.id(), "_NET_WM_ICON"});
+    for (const char* size : {"Icon (16 x 16)", "Icon (32 x 32)", "Icon (48 x 48)"})
+        EXPECT_TRUE(icon.contains(size)) << size;
 }
 
 // A rectangle through the menu and a drag: its 3-px blue outline lands on the rows and

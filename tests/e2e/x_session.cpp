@@ -323,3 +323,10 @@ bool ProgramWindow::wait_until(const std::function<bool(const QImage&)>& ready,
 void ProgramWindow::close() const {
     session_.run("wmctrl", {"-i", "-c", window_});
 }
+
+QString ProgramWindow::window_class() const {
+    // WM_CLASS(STRING) = "instance", "class"
+    const QString text = session_.run("xprop", {"-id", window_, "WM_CLASS"});
+    const auto m = QRegularExpression(R"re(=\s*"[^"]*",\s*"([^"]*)")re").match(text);
+    return m.hasMatch() ? m.captured(1) : QString();
+}

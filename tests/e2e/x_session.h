@@ -79,6 +79,9 @@ class ProgramWindow {
                     std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     // Asks the window manager to close the window, as its close control would.
     void close() const;
+    // The class part of the window's WM_CLASS, by which docks and task bars match it to a
+    // desktop entry's StartupWMClass.
+    QString window_class() const;
 
   private:
     XSession& session_;
