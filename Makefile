@@ -7,6 +7,11 @@ JOBS ?= $(shell nproc)
 # Leaks are left to the leak check, a whole session whose report names what leaked: the
 # sanitizers' leak scan at the end of every test program meets the system libraries'.
 SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
+# The tests whose code paints from several threads run a third time under ThreadSanitizer,
+# in a tree of their own that builds only them.
+TSAN_BUILD ?= build-tsan
+TSAN_ENV = TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1"
+TSAN_TARGETS = canvas_view_tests storm_tests app_tests
 
 # The project's own builds treat warnings as errors; the benchmark is built by make bench only.
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINTAVO_WERROR=ON
@@ -14,7 +19,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINTAVO_W
 # Extra flags for the benchmark program, such as --sizes=1000,10000 or --benchmark_filter=.
 BENCH_ARGS ?=
 
-.PHONY: run test bench bench-x deb deps configure build sanitize-build clean storm fuzz
+.PHONY: run test bench bench-x deb deps configure build sanitize-build tsan-build clean storm fuzz
 
 # Only the program, so that a first window does not wait for the tests to compile.
 run: configure
@@ -22,11 +27,13 @@ run: configure
 	$(BUILD)/pintavo
 
 # Every test in the main build, then the tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer in a second build tree, with the leak check of one session.
-test: build sanitize-build
+# UndefinedBehaviorSanitizer in a second build tree, with the leak check of one session,
+# and the view, storm and saving tests under ThreadSanitizer in a third.
+test: build sanitize-build tsan-build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j$(JOBS) -LE desktop
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -R LeakCheck
+	cd $(TSAN_BUILD) && $(TSAN_ENV) ctest --output-on-failure -j$(JOBS) -L threads
 
 configure: deps
 	$(CONFIGURE) -DPINTAVO_BENCH=OFF
@@ -65,6 +72,10 @@ storm: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen PINTAVO_STORM_STEPS=$${PINTAVO_STORM_STEPS:-10000000} \
 		tests/storm_tests
 
+tsan-build: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINTAVO_WERROR=ON -DPINTAVO_TSAN=ON
+	cmake --build $(TSAN_BUILD) -j$(JOBS) --target $(TSAN_TARGETS)
+
 sanitize-build: deps
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINTAVO_WERROR=ON \
 		-DPINTAVO_SANITIZE=ON
@@ -87,4 +98,4 @@ deps:
 	@scripts/install-deps
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) build-fuzz
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) build-fuzz
