@@ -3,15 +3,23 @@
 namespace bench {
 namespace {
 
+// The texts are built by appending: GCC 12 at -O3 takes a literal put before a temporary
+// string with operator+ for overlapping copies and warns of them, falsely.
 std::string describe(const std::optional<Index>& item) {
-    return item ? "#" + std::to_string(*item) : "none";
+    if (!item) return "none";
+    std::string s = "#";
+    s += std::to_string(*item);
+    return s;
 }
 
 std::string describe(const std::vector<Index>& items) {
     std::string s = "{";
-    for (std::size_t i = 0; i < items.size(); ++i)
-        s += (i ? " #" : "#") + std::to_string(items[i]);
-    return s + "}";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        s += i ? " #" : "#";
+        s += std::to_string(items[i]);
+    }
+    s += "}";
+    return s;
 }
 
 }  // namespace
