@@ -110,17 +110,15 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 // The format of the widget's backing store, which the compositor's images take so that
-// copying from them is a plain copy.
+// copying from them is a plain copy. The backing store is asked only while it paints: before
+// the window has shown, it has no paint device yet. A resize repaints the whole widget, so
+// the compositor learns of it here too.
 QImage::Format CanvasView::paint_format() {
     if (QBackingStore* store = backingStore();
         store && store->paintDevice() && store->paintDevice()->devType() == QInternal::Image) {
         return static_cast<QImage*>(store->paintDevice())->format();
     }
     return QImage::Format_RGB32;
-}
-
-void CanvasView::resizeEvent(QResizeEvent*) {
-    compositor_.resize(size(), devicePixelRatioF(), paint_format());
 }
 
 void CanvasView::paintEvent(QPaintEvent* event) {
