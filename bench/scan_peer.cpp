@@ -1,6 +1,7 @@
 #include "bench/scan_peer.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "canvas_view/qt_style.h"
 
@@ -23,8 +24,7 @@ void ScanPeer::add(const MixItem& s) {
     Item item{
         {s.a, s.b}, next_index_++, 0, std::uint16_t(s.width), s.kind, s.fill != canvas::kNoColour};
     if (s.kind == canvas::Kind::rectangle || s.kind == canvas::Kind::ellipse) {
-        item.p[0] = {std::min(s.a.x, s.b.x), std::min(s.a.y, s.b.y)};
-        item.p[1] = {std::max(s.a.x, s.b.x), std::max(s.a.y, s.b.y)};
+        std::tie(item.p[0], item.p[1]) = canvas::ordered_corners(s.a, s.b);
     }
     if (s.kind == canvas::Kind::text) {
         const canvas::TextExtents e = canvas_view::measure_text(s.text, kTextFont);
@@ -38,8 +38,7 @@ void ScanPeer::reshape_last(canvas::Point a, canvas::Point b) {
     Item& item = items_.back();
     item.filled = false;
     item.width = 3;
-    item.p[0] = {std::min(a.x, b.x), std::min(a.y, b.y)};
-    item.p[1] = {std::max(a.x, b.x), std::max(a.y, b.y)};
+    std::tie(item.p[0], item.p[1]) = canvas::ordered_corners(a, b);
 }
 
 std::optional<Index> ScanPeer::item_at(canvas::Point p) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 #include "bench/agreement.h"
 #include "bench/item_mix.h"
@@ -282,8 +283,7 @@ std::vector<Index> square_group(const std::vector<MixItem>& mix, canvas::Point c
     m.texts.resize(mix.size());
     for (std::size_t i = 0; i < mix.size(); ++i) {
         const MixItem& s = mix[i];
-        m.points[2 * i] = {std::min(s.a.x, s.b.x), std::min(s.a.y, s.b.y)};
-        m.points[2 * i + 1] = {std::max(s.a.x, s.b.x), std::max(s.a.y, s.b.y)};
+        std::tie(m.points[2 * i], m.points[2 * i + 1]) = canvas::ordered_corners(s.a, s.b);
         if (s.kind == canvas::Kind::line) {
             m.points[2 * i] = s.a;
             m.points[2 * i + 1] = s.b;

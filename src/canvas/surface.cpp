@@ -115,6 +115,17 @@ std::span<const Point> Surface::points_of(const Item& item) const {
     return {item.p, item.kind() == Kind::text ? 1u : 2u};
 }
 
+void Surface::store_points(Item& item, std::span<const Point> points) {
+    const std::span<Point> own = points_of(item);
+    for (std::size_t i = 0; i < own.size(); ++i)
+        own[i] = clamp_point(points[i].x, points[i].y);
+    if (item.kind() == Kind::rectangle || item.kind() == Kind::ellipse) {
+        const auto [top_left, bottom_right] = ordered_corners(own[0], own[1]);
+        own[0] = top_left;
+        own[1] = bottom_right;
+    }
+}
+
 std::uint32_t Surface::new_extra(Item& item) {
     const std::uint32_t e = std::uint32_t(extras_.size());
     extras_.emplace_back();
@@ -224,14 +235,7 @@ ItemId Surface::add(Item item, std::span<const Point> points, const Options& opt
     } else if (item.kind() == Kind::text) {
         new_extra(item);
     }
-    std::span<Point> own = points_of(item);
-    for (std::size_t i = 0; i < own.size(); ++i)
-        own[i] = clamp_point(points[i].x, points[i].y);
-    if (item.kind() == Kind::rectangle || item.kind() == Kind::ellipse) {
-        const Point a = own[0], b = own[1];
-        own[0] = {std::min(a.x, b.x), std::min(a.y, b.y)};
-        own[1] = {std::max(a.x, b.x), std::max(a.y, b.y)};
-    }
+    store_points(item, points);
     item.order = next_order_++;
     item.style = styles_.acquire(restyled(Style{}, options));
     if (item.kind() == Kind::text) {
@@ -291,14 +295,7 @@ void Surface::set_coords(ItemId id, std::span<const Point> points) {
         }
         extras_[item->extra()].points.resize(points.size());
     }
-    std::span<Point> own = points_of(*item);
-    for (std::size_t i = 0; i < own.size(); ++i)
-        own[i] = clamp_point(points[i].x, points[i].y);
-    if (item->kind() == Kind::rectangle || item->kind() == Kind::ellipse) {
-        const Point a = own[0], b = own[1];
-        own[0] = {std::min(a.x, b.x), std::min(a.y, b.y)};
-        own[1] = {std::max(a.x, b.x), std::max(a.y, b.y)};
-    }
+    store_points(*item, points);
     if (observer_) observer_->item_changed(ref(slot), old);
 }
 

@@ -185,6 +185,9 @@ class Surface {
     void measure_text(Item& item);
     std::uint32_t new_extra(Item& item);
     std::span<Point> points_of(Item& item);
+    // Copies the points into the item's own, which must be as many, clamped into the
+    // coordinate range, with a rectangle's or an ellipse's corners ordered.
+    void store_points(Item& item, std::span<const Point> points);
     std::span<const Point> points_of(const Item& item) const;
     int tag_index(std::string_view tag) const;
     int intern_tag(std::string_view tag);
