@@ -8,16 +8,10 @@
 namespace bench {
 
 canvas::Shape ScanPeer::shape(const Item& item) const {
-    canvas::Shape s;
-    s.kind = item.kind;
-    s.points = {item.p, item.kind == canvas::Kind::text ? 1u : 2u};
-    s.width = item.width;
-    s.filled = item.filled;
-    if (item.kind == canvas::Kind::text) {
-        s.text_width = texts_[item.text].width;
-        s.text_height = texts_[item.text].height;
-    }
-    return s;
+    static const canvas::TextExtents no_text;
+    const bool text = item.kind == canvas::Kind::text;
+    return canvas::item_shape(item.kind, {item.p, text ? 1u : 2u}, item.width, item.filled,
+                              text ? texts_[item.text] : no_text);
 }
 
 void ScanPeer::add(const MixItem& s) {
@@ -27,9 +21,8 @@ void ScanPeer::add(const MixItem& s) {
         std::tie(item.p[0], item.p[1]) = canvas::ordered_corners(s.a, s.b);
     }
     if (s.kind == canvas::Kind::text) {
-        const canvas::TextExtents e = canvas_view::measure_text(s.text, kTextFont);
         item.text = std::uint32_t(texts_.size());
-        texts_.push_back({e.width, e.height});
+        texts_.push_back(canvas_view::measure_text(s.text, kTextFont));
     }
     items_.push_back(item);
 }

@@ -261,16 +261,8 @@ struct MixShapes {
     std::vector<canvas::TextExtents> texts;
     canvas::Shape shape(const std::vector<MixItem>& mix, std::size_t i) const {
         const MixItem& s = mix[i];
-        canvas::Shape sh;
-        sh.kind = s.kind;
-        sh.points = {&points[2 * i], s.kind == canvas::Kind::text ? 1u : 2u};
-        sh.width = s.width;
-        sh.filled = s.fill != canvas::kNoColour;
-        if (s.kind == canvas::Kind::text) {
-            sh.text_width = texts[i].width;
-            sh.text_height = texts[i].height;
-        }
-        return sh;
+        return canvas::item_shape(s.kind, {&points[2 * i], s.kind == canvas::Kind::text ? 1u : 2u},
+                                  s.width, s.fill != canvas::kNoColour, texts[i]);
     }
 };
 

@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kMaxTags = 32;
 constexpr int kMaxWidth = std::numeric_limits<std::uint16_t>::max();
+const TextExtents kNoText;
 
 // Without a view to measure with, a text gets a rough box: 8 by 16 pixels per character.
 TextExtents rough_measure(std::string_view text, std::string_view) {
@@ -71,14 +72,7 @@ std::vector<ItemId> by_order(std::vector<std::pair<std::uint64_t, ItemId>>& hits
 }  // namespace
 
 Shape ItemRef::shape() const {
-    Shape s;
-    s.kind = kind;
-    s.points = points;
-    s.width = width;
-    s.filled = fill != kNoColour;
-    s.text_width = extents.width;
-    s.text_height = extents.height;
-    return s;
+    return item_shape(kind, points, width, fill != kNoColour, extents);
 }
 
 Box ItemRef::paint_bounds() const {
@@ -153,19 +147,12 @@ ItemRef Surface::ref(std::uint32_t slot) const {
     return r;
 }
 
+// The same as ref(slot).shape(), without the style's colours and the text's strings that
+// the geometry does not need, for the queries that test every candidate.
 Shape Surface::shape_of(const Item& item) const {
-    Shape s;
-    s.kind = item.kind();
-    s.points = points_of(item);
     const Style& style = styles_[item.style];
-    s.width = style.width;
-    s.filled = style.fill != kNoColour;
-    if (item.kind() == Kind::text) {
-        const TextExtents& e = extras_[item.extra()].extents;
-        s.text_width = e.width;
-        s.text_height = e.height;
-    }
-    return s;
+    const TextExtents& text = item.kind() == Kind::text ? extras_[item.extra()].extents : kNoText;
+    return item_shape(item.kind(), points_of(item), style.width, style.fill != kNoColour, text);
 }
 
 // The index's box of an item must hold its paint, and need not be tight, as every query

@@ -48,6 +48,24 @@ struct TextExtents {
 };
 using TextMeasure = std::function<TextExtents(std::string_view text, std::string_view font)>;
 
+// What the geometry needs of an item of the kind, with its points (a rectangle's or an
+// ellipse's corners ordered), its outline or line width, whether it draws a fill, and for a
+// text its extent. Every item becomes a Shape through here, also in the benchmark's other
+// stores of items, so that they all test the same drawn area.
+inline Shape item_shape(Kind kind, std::span<const Point> points, int width, bool filled,
+                        const TextExtents& text = {}) {
+    Shape s;
+    s.kind = kind;
+    s.points = points;
+    s.width = width;
+    s.filled = filled;
+    if (kind == Kind::text) {
+        s.text_width = text.width;
+        s.text_height = text.height;
+    }
+    return s;
+}
+
 // A read-only look at one item, valid until the surface next changes.
 struct ItemRef {
     ItemId id = 0;
