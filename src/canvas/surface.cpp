@@ -69,6 +69,11 @@ std::vector<ItemId> by_order(std::vector<std::pair<std::uint64_t, ItemId>>& hits
     return ids;
 }
 
+// Whether the item's paint may reach into the region: the test of a repaint's queries.
+bool reaches(const ItemRef& item, const Box& region) {
+    return item.paint_bounds().intersects(region);
+}
+
 }  // namespace
 
 Shape ItemRef::shape() const {
@@ -188,6 +193,32 @@ void Surface::settle() const {
         if (draws) index_.insert(slot, item.order, index_box(slot));
     }
     floating_.clear();
+}
+
+template <class Test, class Found>
+void Surface::each_hit(const Box& box, const Test& test, const Found& found) const {
+    settle();
+    if (box.empty()) return;
+    index_.all(whole_pixels(box), [&](std::uint32_t slot) {
+        if (test(slot)) found(slot);
+    });
+}
+
+template <class Test>
+std::vector<ItemId> Surface::hits_bottom_first(const Box& box, const Test& test) const {
+    std::vector<std::pair<std::uint64_t, ItemId>> hits;
+    each_hit(box, test, [&](std::uint32_t slot) {
+        hits.push_back({items_[slot].order, first_id_ + slot});
+    });
+    return by_order(hits);
+}
+
+auto Surface::overlapping(const Box& box) const {
+    return [this, &box](std::uint32_t slot) { return overlaps(shape_of(items_[slot]), box); };
+}
+
+auto Surface::painting_into(const Box& region) const {
+    return [this, &region](std::uint32_t slot) { return reaches(ref(slot), region); };
 }
 
 std::optional<ItemRef> Surface::item(ItemId id) const {
@@ -323,11 +354,7 @@ void Surface::add_tag_overlapping(std::string_view tag, Point a, Point b) {
     if (t < 0) return;
     const Box box = box_from_corners(a.x, a.y, b.x, b.y);
     // Tagging needs no stacking order, so the hits are tagged as the index finds them.
-    settle();
-    if (box.empty()) return;
-    index_.all(whole_pixels(box), [&](std::uint32_t slot) {
-        if (overlaps(shape_of(items_[slot]), box)) tag_slot(slot, t);
-    });
+    each_hit(box, overlapping(box), [&](std::uint32_t slot) { tag_slot(slot, t); });
 }
 
 void Surface::add_tag(ItemId id, std::string_view tag) {
@@ -402,14 +429,11 @@ std::optional<ItemId> Surface::item_at(Point p) const {
 }
 
 std::vector<ItemId> Surface::items_in(const Box& region) const {
-    settle();
-    std::vector<std::pair<std::uint64_t, ItemId>> hits;
-    if (region.empty()) return {};
-    index_.all(whole_pixels(region), [&](std::uint32_t slot) {
-        if (ref(slot).paint_bounds().intersects(region))
-            hits.push_back({items_[slot].order, first_id_ + slot});
-    });
-    return by_order(hits);
+    return hits_bottom_first(region, painting_into(region));
+}
+
+std::vector<ItemId> Surface::items_overlapping(const Box& box) const {
+    return hits_bottom_first(box, overlapping(box));
 }
 
 // The index's blocks partition the stacking order, so each block's hits, sorted, continue
@@ -431,7 +455,7 @@ void Surface::items_from_top(const Box& region, const std::function<void(const I
     std::size_t next_far = 0;
     auto offer = [&](std::uint32_t slot) {
         const ItemRef item = ref(slot);
-        if (item.paint_bounds().intersects(box)) visit(item);
+        if (reaches(item, box)) visit(item);
     };
     index_.blocks_top_down(
         whole_pixels(box),
@@ -453,17 +477,6 @@ void Surface::items_from_top(const Box& region, const std::function<void(const I
         });
     while (!box.empty() && next_far < far.size())
         offer(far[next_far++].second);
-}
-
-std::vector<ItemId> Surface::items_overlapping(const Box& box) const {
-    settle();
-    std::vector<std::pair<std::uint64_t, ItemId>> hits;
-    if (box.empty()) return {};
-    index_.all(whole_pixels(box), [&](std::uint32_t slot) {
-        if (overlaps(shape_of(items_[slot]), box))
-            hits.push_back({items_[slot].order, first_id_ + slot});
-    });
-    return by_order(hits);
 }
 
 std::optional<Box> Surface::bounds(ItemId id) const {

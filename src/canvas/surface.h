@@ -207,6 +207,15 @@ class Surface {
     // coordinate range, with a rectangle's or an ellipse's corners ordered.
     void store_points(Item& item, std::span<const Point> points);
     std::span<const Point> points_of(const Item& item) const;
+    // The one walk of the region queries: calls found(slot) for every item near the box
+    // that passes test(slot), in the order the index finds them.
+    template <class Test, class Found>
+    void each_hit(const Box& box, const Test& test, const Found& found) const;
+    template <class Test>
+    std::vector<ItemId> hits_bottom_first(const Box& box, const Test& test) const;
+    // The tests: the drawn area shares area with the box; the paint may reach into it.
+    auto overlapping(const Box& box) const;
+    auto painting_into(const Box& region) const;
     int tag_index(std::string_view tag) const;
     int intern_tag(std::string_view tag);
     void tag_slot(std::uint32_t slot, int tag);
