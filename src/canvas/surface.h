@@ -170,7 +170,6 @@ class Surface {
     std::vector<ItemId> with_tag(std::string_view tag) const;  // in no particular order
     std::vector<ItemId> stacking_order() const;                // every item, bottom first
     std::size_t size() const { return items_.size(); }
-    std::size_t index_blocks() const { return index_.blocks(); }
     ItemId next_id() const { return first_id_ + items_.size(); }
     // Above the stacking key of every item there is.
     std::uint64_t next_order() const { return next_order_; }
