@@ -1,8 +1,12 @@
 #include "canvas/surface.h"
 
 #include <algorithm>
+#include <boost/container/deque.hpp>
+#include <boost/container/options.hpp>
 #include <cmath>
 #include <limits>
+
+#include "canvas/spatial_index.h"
 
 namespace canvas {
 namespace {
@@ -88,16 +92,43 @@ Box ItemRef::paint_bounds() const {
     return drawn.united({c.x + ink.x0, c.y + ink.y0, c.x + ink.x1, c.y + ink.y1});
 }
 
+// Blocks of 64 KiB, 2048 items: the standard deque's blocks of 512 bytes hold sixteen, and
+// a freehand drawing of a million items would make 62,500 allocations of them.
+struct Surface::Items
+    : boost::container::deque<
+          Item, void, boost::container::deque_options_t<boost::container::block_bytes<1u << 16>>> {
+};
+
 Surface::Surface(TextMeasure measure, std::size_t index_block)
-    : measure_(measure ? std::move(measure) : TextMeasure(rough_measure)), index_(index_block) {}
+    : measure_(measure ? std::move(measure) : TextMeasure(rough_measure)),
+      items_(std::make_unique<Items>()),
+      index_(std::make_unique<SpatialIndex>(index_block)) {}
+
+Surface::~Surface() = default;
+
+std::size_t Surface::size() const {
+    return items_->size();
+}
+
+ItemId Surface::next_id() const {
+    return first_id_ + items_->size();
+}
+
+inline Surface::Item& Surface::at(std::uint32_t slot) {
+    return (*items_)[slot];
+}
+
+inline const Surface::Item& Surface::at(std::uint32_t slot) const {
+    return (*items_)[slot];
+}
 
 Point Surface::clamp_point(std::int64_t x, std::int64_t y) {
     return {Coord(clamp_coord(x)), Coord(clamp_coord(y))};
 }
 
 Surface::Item* Surface::find(ItemId id) {
-    if (id < first_id_ || id - first_id_ >= items_.size()) return nullptr;
-    return &items_[id - first_id_];
+    if (id < first_id_ || id - first_id_ >= items_->size()) return nullptr;
+    return &at(std::uint32_t(id - first_id_));
 }
 
 const Surface::Item* Surface::find(ItemId id) const {
@@ -133,7 +164,7 @@ std::uint32_t Surface::new_extra(Item& item) {
 }
 
 ItemRef Surface::ref(std::uint32_t slot) const {
-    const Item& item = items_[slot];
+    const Item& item = at(slot);
     ItemRef r;
     r.id = first_id_ + slot;
     r.kind = item.kind();
@@ -164,7 +195,7 @@ Shape Surface::shape_of(const Item& item) const {
 // tests its candidates exactly. A rectangle, an ellipse or a line paints no further than
 // half its width beyond its points, which is quicker to work out than its exact bounds.
 IBox Surface::index_box(std::uint32_t slot) const {
-    const Item& item = items_[slot];
+    const Item& item = at(slot);
     if (item.kind() == Kind::text) return whole_pixels(ref(slot).paint_bounds());
     const std::span<const Point> pts = points_of(item);
     IBox b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
@@ -176,21 +207,21 @@ IBox Surface::index_box(std::uint32_t slot) const {
 }
 
 void Surface::unindex(std::uint32_t slot) {
-    Item& item = items_[slot];
+    Item& item = at(slot);
     if (item.index_state == Item::kFloating) return;
-    if (item.index_state == Item::kIndexed) index_.remove(slot, item.order, index_box(slot));
+    if (item.index_state == Item::kIndexed) index_->remove(slot, item.order, index_box(slot));
     item.index_state = Item::kFloating;
     floating_.push_back(slot);
 }
 
 // Changing the index is no change a caller can see, so const queries may do it.
 void Surface::settle() const {
-    auto& items = const_cast<Items&>(items_);
+    auto& items = const_cast<Items&>(*items_);
     for (const std::uint32_t slot : floating_) {
         Item& item = items[slot];
         const bool draws = !ref(slot).paint_bounds().empty();
         item.index_state = draws ? Item::kIndexed : Item::kUnindexed;
-        if (draws) index_.insert(slot, item.order, index_box(slot));
+        if (draws) index_->insert(slot, item.order, index_box(slot));
     }
     floating_.clear();
 }
@@ -199,7 +230,7 @@ template <class Test, class Found>
 void Surface::each_hit(const Box& box, const Test& test, const Found& found) const {
     settle();
     if (box.empty()) return;
-    index_.all(whole_pixels(box), [&](std::uint32_t slot) {
+    index_->all(whole_pixels(box), [&](std::uint32_t slot) {
         if (test(slot)) found(slot);
     });
 }
@@ -208,13 +239,13 @@ template <class Test>
 std::vector<ItemId> Surface::hits_bottom_first(const Box& box, const Test& test) const {
     std::vector<std::pair<std::uint64_t, ItemId>> hits;
     each_hit(box, test, [&](std::uint32_t slot) {
-        hits.push_back({items_[slot].order, first_id_ + slot});
+        hits.push_back({at(slot).order, first_id_ + slot});
     });
     return by_order(hits);
 }
 
 auto Surface::overlapping(const Box& box) const {
-    return [this, &box](std::uint32_t slot) { return overlaps(shape_of(items_[slot]), box); };
+    return [this, &box](std::uint32_t slot) { return overlaps(shape_of(at(slot)), box); };
 }
 
 auto Surface::painting_into(const Box& region) const {
@@ -262,15 +293,15 @@ ItemId Surface::add(Item item, std::span<const Point> points, const Options& opt
         e.text = options.text.value_or("");
         measure_text(item);
     }
-    items_.push_back(item);
-    const std::uint32_t slot = std::uint32_t(items_.size() - 1);
+    items_->push_back(item);
+    const std::uint32_t slot = std::uint32_t(items_->size() - 1);
     // Items that draw nothing are never found in a region, so the index needs no entry.
     if (!ref(slot).paint_bounds().empty()) {
-        index_.insert(slot, item.order, index_box(slot));
-        items_[slot].index_state = Item::kIndexed;
+        index_->insert(slot, item.order, index_box(slot));
+        at(slot).index_state = Item::kIndexed;
     }
     const ItemId id = first_id_ + slot;
-    if (observer_) observer_->item_created(ref(std::uint32_t(items_.size() - 1)));
+    if (observer_) observer_->item_created(ref(std::uint32_t(items_->size() - 1)));
     return id;
 }
 
@@ -342,7 +373,7 @@ int Surface::intern_tag(std::string_view tag) {
 }
 
 void Surface::tag_slot(std::uint32_t slot, int t) {
-    Item& item = items_[slot];
+    Item& item = at(slot);
     const std::uint32_t bit = 1u << t;
     if (item.tags & bit) return;
     item.tags |= bit;
@@ -368,11 +399,11 @@ void Surface::raise(std::string_view tag) {
     if (t < 0) return;
     std::vector<std::uint32_t> group = tags_[t].members;
     std::sort(group.begin(), group.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return items_[a].order < items_[b].order; });
+              [&](std::uint32_t a, std::uint32_t b) { return at(a).order < at(b).order; });
     for (const std::uint32_t slot : group) {
         unindex(slot);
-        const std::uint64_t old = items_[slot].order;
-        items_[slot].order = next_order_++;
+        const std::uint64_t old = at(slot).order;
+        at(slot).order = next_order_++;
         if (observer_) observer_->item_raised(ref(slot), old);
     }
 }
@@ -381,7 +412,7 @@ void Surface::move(std::string_view tag, std::int64_t dx, std::int64_t dy) {
     const int t = tag_index(tag);
     if (t < 0 || (dx == 0 && dy == 0)) return;
     for (const std::uint32_t slot : tags_[t].members) {
-        Item& item = items_[slot];
+        Item& item = at(slot);
         const Box old = ref(slot).paint_bounds();
         unindex(slot);
         std::span<Point> pts = points_of(item);
@@ -397,16 +428,16 @@ void Surface::remove_tag(std::string_view tag) {
     if (t < 0) return;
     const std::uint32_t bit = 1u << t;
     for (const std::uint32_t slot : tags_[t].members)
-        items_[slot].tags &= ~bit;
+        at(slot).tags &= ~bit;
     tags_[t].members.clear();
 }
 
 void Surface::delete_all() {
-    first_id_ += items_.size();
-    items_.clear();
+    first_id_ += items_->size();
+    items_->clear();
     extras_.clear();
     styles_.clear();
-    index_.clear();
+    index_->clear();
     floating_.clear();
     for (Tag& t : tags_)
         t.members.clear();
@@ -416,11 +447,11 @@ void Surface::delete_all() {
 std::optional<ItemId> Surface::item_at(Point p) const {
     settle();
     std::optional<std::uint32_t> best;
-    index_.top_down(
+    index_->top_down(
         {p.x - 1, p.y - 1, p.x + 1, p.y + 1},
         [&](std::uint32_t slot) {
-            const Item& item = items_[slot];
-            if (best && item.order < items_[*best].order) return;
+            const Item& item = at(slot);
+            if (best && item.order < at(*best).order) return;
             if (within(shape_of(item), p.x, p.y, 1.0)) best = slot;
         },
         [&] { return best.has_value(); });
@@ -448,8 +479,8 @@ void Surface::items_from_top(const Box& region, const std::function<void(const I
         std::sort(hits.begin(), hits.end(), std::greater<>());
     };
     std::vector<Hit> far, block;
-    index_.far_items(whole_pixels(box), [&](std::uint32_t slot) {
-        far.push_back({items_[slot].order, slot});
+    index_->far_items(whole_pixels(box), [&](std::uint32_t slot) {
+        far.push_back({at(slot).order, slot});
     });
     by_key(far);
     std::size_t next_far = 0;
@@ -457,10 +488,10 @@ void Surface::items_from_top(const Box& region, const std::function<void(const I
         const ItemRef item = ref(slot);
         if (reaches(item, box)) visit(item);
     };
-    index_.blocks_top_down(
+    index_->blocks_top_down(
         whole_pixels(box),
         [&](std::uint32_t slot) {
-            block.push_back({items_[slot].order, slot});
+            block.push_back({at(slot).order, slot});
         },
         [&](IBox& query) {
             by_key(block);
@@ -511,9 +542,9 @@ std::vector<ItemId> Surface::with_tag(std::string_view tag) const {
 
 std::vector<ItemId> Surface::stacking_order() const {
     std::vector<std::pair<std::uint64_t, ItemId>> all;
-    all.reserve(items_.size());
-    for (std::uint32_t slot = 0; slot < items_.size(); ++slot) {
-        all.push_back({items_[slot].order, first_id_ + slot});
+    all.reserve(items_->size());
+    for (std::uint32_t slot = 0; slot < items_->size(); ++slot) {
+        all.push_back({at(slot).order, first_id_ + slot});
     }
     return by_order(all);
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <boost/container/deque.hpp>
-#include <boost/container/options.hpp>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,7 +12,6 @@
 
 #include "canvas/colour.h"
 #include "canvas/geometry.h"
-#include "canvas/spatial_index.h"
 #include "canvas/style_table.h"
 
 // The drawing surface: a retained canvas that owns every item. Items are rectangles,
@@ -22,6 +20,10 @@
 // toolkit: a view paints the items and supplies the one thing the surface cannot work out
 // alone, the size of a text in its font.
 namespace canvas {
+
+// The index of where the items lie, private to this library (canvas/spatial_index.h).
+class SpatialIndex;
+struct IBox;
 
 // Identifiers count up from 1 and are never reused, not even after every item is deleted.
 using ItemId = std::uint64_t;
@@ -118,6 +120,7 @@ class Surface {
     // The index block size trades the speed of region queries against that of the search
     // for the topmost item; tests make it small to exercise the index's blocks.
     explicit Surface(TextMeasure measure = {}, std::size_t index_block = 4096);
+    ~Surface();
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
 
@@ -169,8 +172,8 @@ class Surface {
     std::vector<std::string> tags(ItemId id) const;
     std::vector<ItemId> with_tag(std::string_view tag) const;  // in no particular order
     std::vector<ItemId> stacking_order() const;                // every item, bottom first
-    std::size_t size() const { return items_.size(); }
-    ItemId next_id() const { return first_id_ + items_.size(); }
+    std::size_t size() const;
+    ItemId next_id() const;
     // Above the stacking key of every item there is.
     std::uint64_t next_order() const { return next_order_; }
 
@@ -185,6 +188,7 @@ class Surface {
   private:
     struct Item;
     struct Extra;
+    struct Items;  // Item by slot, in large blocks
     struct Tag {
         std::string name;
         std::vector<std::uint32_t> members;  // slots of the items that carry it
@@ -195,6 +199,8 @@ class Surface {
     void unindex(std::uint32_t slot);
     Shape shape_of(const Item& item) const;
     IBox index_box(std::uint32_t slot) const;
+    Item& at(std::uint32_t slot);
+    const Item& at(std::uint32_t slot) const;
     Item* find(ItemId id);
     const Item* find(ItemId id) const;
     ItemRef ref(std::uint32_t slot) const;
@@ -246,21 +252,17 @@ class Surface {
         std::string text;
         TextExtents extents;
     };
-    // Large blocks, because the standard deque's blocks of 512 bytes fit ten items and
-    // leave a tenth of each block unused.
-    using Items = boost::container::deque<
-        Item, void, boost::container::deque_options_t<boost::container::block_bytes<1u << 16>>>;
 
     TextMeasure measure_;
     SurfaceObserver* observer_ = nullptr;
-    Items items_;  // slot i holds identifier first_id_ + i
+    std::unique_ptr<Items> items_;  // slot i holds identifier first_id_ + i
     std::deque<Extra> extras_;
     StyleTable styles_;
     ItemId first_id_ = 1;
     std::uint64_t next_order_ = 1;
     std::vector<Tag> tags_;  // at most 32 names, one bit each in Item::tags
     // The index is a cache of where the items are: queries bring it up to date first.
-    mutable SpatialIndex index_;
+    std::unique_ptr<SpatialIndex> index_;
     mutable std::vector<std::uint32_t> floating_;
 };
 
