@@ -126,13 +126,16 @@ Point Surface::clamp_point(std::int64_t x, std::int64_t y) {
     return {Coord(clamp_coord(x)), Coord(clamp_coord(y))};
 }
 
+bool Surface::holds(ItemId id) const {
+    return id >= first_id_ && id - first_id_ < items_->size();
+}
+
 Surface::Item* Surface::find(ItemId id) {
-    if (id < first_id_ || id - first_id_ >= items_->size()) return nullptr;
-    return &at(std::uint32_t(id - first_id_));
+    return holds(id) ? &at(std::uint32_t(id - first_id_)) : nullptr;
 }
 
 const Surface::Item* Surface::find(ItemId id) const {
-    return const_cast<Surface*>(this)->find(id);
+    return holds(id) ? &at(std::uint32_t(id - first_id_)) : nullptr;
 }
 
 std::span<Point> Surface::points_of(Item& item) {
@@ -214,11 +217,11 @@ void Surface::unindex(std::uint32_t slot) {
     floating_.push_back(slot);
 }
 
-// Changing the index is no change a caller can see, so const queries may do it.
+// Changing the index is no change a caller can see, so const queries may do it: the index,
+// the list of floating items and each item's index state are the cache's, kept mutable.
 void Surface::settle() const {
-    auto& items = const_cast<Items&>(*items_);
     for (const std::uint32_t slot : floating_) {
-        Item& item = items[slot];
+        const Item& item = at(slot);
         const bool draws = !ref(slot).paint_bounds().empty();
         item.index_state = draws ? Item::kIndexed : Item::kUnindexed;
         if (draws) index_->insert(slot, item.order, index_box(slot));

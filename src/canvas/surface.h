@@ -201,6 +201,7 @@ class Surface {
     IBox index_box(std::uint32_t slot) const;
     Item& at(std::uint32_t slot);
     const Item& at(std::uint32_t slot) const;
+    bool holds(ItemId id) const;
     Item* find(ItemId id);
     const Item* find(ItemId id) const;
     ItemRef ref(std::uint32_t slot) const;
@@ -235,8 +236,9 @@ class Surface {
         std::uint32_t tags = 0;  // one bit per interned tag name
         std::uint32_t style : StyleTable::kBits = 0;
         std::uint32_t kind_bits : 3 = 0;
-        // Whether the index holds the item, or it waits in `floating_` to be put back.
-        std::uint32_t index_state : 2 = kUnindexed;
+        // Whether the index holds the item, or it waits in `floating_` to be put back; part
+        // of the index's cache, which const queries bring up to date.
+        mutable std::uint32_t index_state : 2 = kUnindexed;
         // A line whose points lie in its Extra, which it then keeps.
         std::uint32_t points_apart : 1 = 0;
         static constexpr std::uint8_t kUnindexed = 0, kIndexed = 1, kFloating = 2;
@@ -261,7 +263,8 @@ class Surface {
     ItemId first_id_ = 1;
     std::uint64_t next_order_ = 1;
     std::vector<Tag> tags_;  // at most 32 names, one bit each in Item::tags
-    // The index is a cache of where the items are: queries bring it up to date first.
+    // The index is a cache of where the items are, which every query brings up to date
+    // first: const queries change it through the pointer, and `floating_`, mutable.
     std::unique_ptr<SpatialIndex> index_;
     mutable std::vector<std::uint32_t> floating_;
 };
