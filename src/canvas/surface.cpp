@@ -5,12 +5,14 @@
 #include <boost/container/options.hpp>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "canvas/spatial_index.h"
 
 namespace canvas {
 namespace {
 
+// A tag is one bit of an item's 32-bit set, which keeps an item at 32 bytes.
 constexpr int kMaxTags = 32;
 constexpr int kMaxWidth = std::numeric_limits<std::uint16_t>::max();
 const TextExtents kNoText;
@@ -370,7 +372,11 @@ int Surface::tag_index(std::string_view tag) const {
 
 int Surface::intern_tag(std::string_view tag) {
     const int i = tag_index(tag);
-    if (i >= 0 || tags_.size() >= kMaxTags) return i;
+    if (i >= 0) return i;
+    if (tags_.size() >= kMaxTags) {
+        throw std::length_error("a surface knows at most " + std::to_string(kMaxTags) +
+                                " tag names, and \"" + std::string(tag) + "\" would be one more");
+    }
     tags_.push_back({std::string(tag), {}});
     return int(tags_.size() - 1);
 }
@@ -385,7 +391,6 @@ void Surface::tag_slot(std::uint32_t slot, int t) {
 
 void Surface::add_tag_overlapping(std::string_view tag, Point a, Point b) {
     const int t = intern_tag(tag);
-    if (t < 0) return;
     const Box box = box_from_corners(a.x, a.y, b.x, b.y);
     // Tagging needs no stacking order, so the hits are tagged as the index finds them.
     each_hit(box, overlapping(box), [&](std::uint32_t slot) { tag_slot(slot, t); });
@@ -393,8 +398,7 @@ void Surface::add_tag_overlapping(std::string_view tag, Point a, Point b) {
 
 void Surface::add_tag(ItemId id, std::string_view tag) {
     if (!find(id)) return;
-    const int t = intern_tag(tag);
-    if (t >= 0) tag_slot(std::uint32_t(id - first_id_), t);
+    tag_slot(std::uint32_t(id - first_id_), intern_tag(tag));
 }
 
 void Surface::raise(std::string_view tag) {

@@ -141,8 +141,12 @@ class Surface {
 
     // Adds the tag to every item whose drawn area shares area with the rectangle that has
     // the two points as opposite corners, in either order.
+    //
+    // A surface knows up to 32 tag names, the first 32 it is given, for its whole life:
+    // each is one bit of every item's record, which stays as small as a freehand drawing
+    // of a million items needs. A 33rd name throws std::length_error and tags nothing.
     void add_tag_overlapping(std::string_view tag, Point a, Point b);
-    // Adds the tag to one item.
+    // Adds the tag to one item; a 33rd tag name throws, as above.
     void add_tag(ItemId id, std::string_view tag);
     // Raises every item carrying the tag to the top, keeping their order among themselves.
     void raise(std::string_view tag);
