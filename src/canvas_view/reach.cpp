@@ -8,9 +8,6 @@
 namespace canvas_view {
 namespace {
 
-// Far enough out that the cut edges never show, with antialiasing included.
-constexpr double kMargin = 256;
-
 bool meets(double x0, double y0, double x1, double y1, const QRectF& r) {
     return std::min(x0, x1) <= r.right() && std::max(x0, x1) >= r.left() &&
            std::min(y0, y1) <= r.bottom() && std::max(y0, y1) >= r.top();
@@ -36,7 +33,8 @@ void flatten(QPolygonF& out, QPointF c, double a, double b, double t0, double t1
 
 QRectF reach_of(const QRect& canvas) {
     const canvas::Box b = canvas_box(canvas);
-    return QRectF(QPointF(b.x0 - kMargin, b.y0 - kMargin), QPointF(b.x1 + kMargin, b.y1 + kMargin));
+    const double m = kReachMargin;
+    return QRectF(QPointF(b.x0 - m, b.y0 - m), QPointF(b.x1 + m, b.y1 + m));
 }
 
 bool inside(const QRectF& bounds, const QRectF& reach) {
