@@ -20,6 +20,10 @@ void flatten(QPolygonF& out, QPointF c, double a, double b, double t0, double t1
     const QPointF p0 = c + QPointF(a * std::cos(t0), b * std::sin(t0));
     const QPointF p1 = c + QPointF(a * std::cos(t1), b * std::sin(t1));
     const double sagitta = std::max(a, b) * (1 - std::cos((t1 - t0) / 2));
+    // The depth only caps the recursion, well past need: at the largest semi-axis that the
+    // coordinate range allows, a quarter turn halved 17 times bends less than the default
+    // tolerance, and halved 27 times its sagitta rounds to zero, where even a tolerance of
+    // zero stops.
     if (depth >= 40 || sagitta <= tolerance || !meets(p0.x(), p0.y(), p1.x(), p1.y(), reach)) {
         out << p1;
         return;
