@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "canvas_view/qt_style.h"
 
@@ -92,7 +93,8 @@ QPolygonF ellipse_in_reach(QPointF centre, double a, double b, const QRectF& rea
     QPolygonF out;
     out << centre + QPointF(a, 0);
     for (int q = 0; q < 4; ++q) {
-        flatten(out, centre, a, b, q * M_PI / 2, (q + 1) * M_PI / 2, reach, tolerance, 0);
+        const double quarter = std::numbers::pi / 2;
+        flatten(out, centre, a, b, q * quarter, (q + 1) * quarter, reach, tolerance, 0);
     }
     return clip(out, reach);
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <ostream>
 #include <random>
 #include <utility>
@@ -139,7 +140,8 @@ TEST_F(CanvasViewTest, HugeShapesShowWhereTheyLie) {
     const int r = 1000000;
     // A circle whose curve crosses the canvas at (100, 75), a sixth of a turn from its
     // rightmost point, and a rectangle reaching far below and right.
-    const int cx = 100 - int(r * std::cos(M_PI / 6)), cy = 75 - int(r * std::sin(M_PI / 6));
+    const int cx = 100 - int(r * std::cos(std::numbers::pi / 6)),
+              cy = 75 - int(r * std::sin(std::numbers::pi / 6));
     s.create_ellipse({cx - r, cy - r}, {cx + r, cy + r},
                      {.outline = "blue", .fill = "pink", .width = 3});
     s.create_rectangle({150, 120}, {r, r}, {.outline = "blue", .fill = "pink", .width = 3});
