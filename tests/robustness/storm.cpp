@@ -27,14 +27,21 @@ std::uint8_t take(std::span<const std::uint8_t>& bytes) {
     return b;
 }
 
+// Numbers are read low byte first. Each byte goes into a local of its own before they are
+// combined, because the order in which the operands of one expression are evaluated is
+// unspecified: GCC and clang read the same bytes in different orders otherwise.
 int take16(std::span<const std::uint8_t>& bytes) {
-    return take(bytes) | (take(bytes) << 8);
+    const int low = take(bytes);
+    const int high = take(bytes);
+    return low | high << 8;
 }
 
 // Anywhere from a million pixels left of or above the canvas to as far right and below.
 int far_coord(std::span<const std::uint8_t>& bytes) {
-    const int v = take(bytes) | (take(bytes) << 8) | (take(bytes) << 16);
-    return v % 2000001 - 1000000;
+    const int low = take(bytes);
+    const int middle = take(bytes);
+    const int high = take(bytes);
+    return (low | middle << 8 | high << 16) % 2000001 - 1000000;
 }
 
 // The commands of the menu, by their labels; "Enregistrer" is left out, as it opens a file
@@ -82,8 +89,11 @@ Step decode(std::span<const std::uint8_t>& bytes) {
         // "Effacer" comes more rarely than the others, so that drawings grow.
         if (s.command == kEffacer && take(bytes) > 40) s.command = 0;
         if (s.command == 0 && take(bytes) < 160) {
+            const int red = take(bytes);
+            const int green = take(bytes);
+            const int blue = take(bytes);
             char hex[8];
-            std::snprintf(hex, sizeof hex, "#%02x%02x%02x", take(bytes), take(bytes), take(bytes));
+            std::snprintf(hex, sizeof hex, "#%02x%02x%02x", red, green, blue);
             s.colour = hex;
         }
         return s;
@@ -91,11 +101,10 @@ Step decode(std::span<const std::uint8_t>& bytes) {
     const std::uint8_t b = take(bytes);
     s.button = b % 8 == 0 ? gestures::middle : b % 2 ? gestures::left : gestures::right;
     const std::uint8_t where = take(bytes);
-    if (where < 215) {
-        s.at = {take16(bytes) % 900 - 50, take16(bytes) % 700 - 50};
-    } else {
-        s.at = {far_coord(bytes), far_coord(bytes)};
-    }
+    const bool near = where < 215;
+    const int x = near ? take16(bytes) % 900 - 50 : far_coord(bytes);
+    const int y = near ? take16(bytes) % 700 - 50 : far_coord(bytes);
+    s.at = {x, y};
     return s;
 }
 
