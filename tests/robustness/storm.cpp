@@ -108,7 +108,8 @@ Step decode(std::span<const std::uint8_t>& bytes) {
     return s;
 }
 
-Driver::Driver() : mouse_(program_.can) {
+Driver::Driver()
+    : mouse_(program_.can), commands_(commands(program_.fenetre.findChild<QMenuBar*>())) {
     program_.fenetre.show();
     // Qt's offscreen windows are exposed as soon as the events of their showing are through.
     for (int i = 0; i < 100 && !program_.fenetre.windowHandle()->isExposed(); ++i) {
@@ -140,13 +141,10 @@ void Driver::play(const Step& s) {
         case Step::Kind::double_click:
             if (!(mouse_.held() & qb)) mouse_.play(gestures::double_click(s.button, s.at));
             break;
-        case Step::Kind::command: {
-            static std::vector<QAction*> all;
-            all = commands(program_.fenetre.findChild<QMenuBar*>());
+        case Step::Kind::command:
             if (s.command == 0) desktop_.colours.push_back(s.colour);
-            all[std::size_t(s.command)]->trigger();
+            commands_[std::size_t(s.command)]->trigger();
             break;
-        }
     }
 }
 
