@@ -441,7 +441,9 @@ void Surface::remove_tag(std::string_view tag) {
 
 void Surface::delete_all() {
     first_id_ += items_->size();
-    items_->clear();
+    // Boost's deque steps off a null block map in clear() while it has never held an item,
+    // as on a canvas cleared before anything is drawn.
+    if (!items_->empty()) items_->clear();
     extras_.clear();
     styles_.clear();
     index_->clear();
