@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "canvas_view/renderer.h"
+#include "support/image_difference.h"
 
 namespace canvas_view {
 namespace {
@@ -41,33 +42,6 @@ QImage fresh_paint(const CanvasView& v) {
     QPainter p(&fresh);
     paint_every_item(p, v.surface(), fresh.rect(), v.background());
     return fresh;
-}
-
-// How two images of one size differ: in how many pixels, by how much in the worst colour
-// channel, and where.
-struct Difference {
-    int pixels = 0, worst = 0;
-    QRect where;
-};
-
-Difference difference(const QImage& a, const QImage& b) {
-    Difference d;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (p == q) continue;
-            ++d.pixels;
-            d.worst = std::max({d.worst, std::abs(qRed(p) - qRed(q)),
-                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-            d.where = d.where.united(QRect(x, y, 1, 1));
-        }
-    }
-    return d;
-}
-
-std::ostream& operator<<(std::ostream& out, const Difference& d) {
-    return out << d.pixels << " pixels differ, by up to " << d.worst << ", in " << d.where.x()
-               << "," << d.where.y() << " " << d.where.width() << "x" << d.where.height();
 }
 
 class CanvasViewTest : public ::testing::Test {
@@ -239,7 +213,7 @@ TEST(CanvasViewCache, ShowsWhatAFreshPaintShows) {
         if (step % 20 == 19) {
             const QImage now = shown(view);
             if (now != fresh_paint(view))
-                FAIL() << "step " << step << ": " << difference(now, fresh_paint(view));
+                FAIL() << "step " << step << ": " << image_difference(now, fresh_paint(view));
         }
     }
 }
@@ -272,7 +246,7 @@ TEST(CanvasViewCache, ALargeDrawingShowsWhatAFreshPaintShows) {
     s.remove_tag("OME");
     view.settle_drag();
     const QImage now = shown(view);
-    EXPECT_EQ(now, fresh_paint(view)) << difference(now, fresh_paint(view));
+    EXPECT_EQ(now, fresh_paint(view)) << image_difference(now, fresh_paint(view));
 }
 
 // A large dragged group is drawn once into a layer that each repaint shifts. It rounds the
@@ -325,7 +299,7 @@ TEST(CanvasViewDrag, ALargeGroupMovesThroughALayerAndRestsExact) {
         s.move("OME", dx, dy);
         const QImage now = shown(view);
         EXPECT_TRUE(view.drag_layer_shown());
-        const Difference d = difference(now, fresh_paint(view));
+        const ImageDifference d = image_difference(now, fresh_paint(view));
         EXPECT_LE(d.worst, 3) << "after (" << dx << ", " << dy << "): " << d;
     }
     view.settle_drag();
@@ -337,7 +311,7 @@ TEST(CanvasViewDrag, ALargeGroupMovesThroughALayerAndRestsExact) {
     shown(view);
     ASSERT_TRUE(view.drag_layer_shown());
     s.move("half", -8, 3);
-    const Difference apart = difference(shown(view), fresh_paint(view));
+    const ImageDifference apart = image_difference(shown(view), fresh_paint(view));
     EXPECT_LE(apart.worst, 3) << apart;
     EXPECT_TRUE(view.drag_layer_shown());
 

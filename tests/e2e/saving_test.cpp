@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "e2e/x_session.h"
+#include "support/image_difference.h"
 
 namespace {
 
@@ -17,22 +18,6 @@ using namespace gestures;
 
 const QRgb kBlack = qRgb(0, 0, 0);
 const QRgb kBlue = qRgb(0, 0, 255);
-
-// Where two pictures first differ, for the failure message; empty when they are equal.
-std::string difference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return "sizes differ";
-    int count = 0;
-    QPoint first(-1, -1);
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (a.pixel(x, y) == b.pixel(x, y)) continue;
-            if (!count++) first = {x, y};
-        }
-    }
-    if (!count) return {};
-    return std::to_string(count) + " pixels differ, the first at " + std::to_string(first.x()) +
-           "," + std::to_string(first.y());
-}
 
 // "Enregistrer" on the real program, with Qt's own save dialog on a real X server: what
 // the file holds is compared with what the screen showed just before.
@@ -115,7 +100,8 @@ class SavingWindowOn : public ::testing::Test {
     }
     std::string compare_canvas(const QImage& saved, const QImage& before, const QRect& b) const {
         const QRect part = canvas_in(b);
-        return difference(saved.copy(part.translated(-b.topLeft())), before.copy(part));
+        return image_difference(saved.copy(part.translated(-b.topLeft())), before.copy(part))
+            .text();
     }
 
     static QImage read_png(const QString& path) {
@@ -138,7 +124,7 @@ TEST_F(SavingWindow, TheFileHoldsTheScreenInsideTheCaptureBox) {
     const QImage saved = read_png(dir.filePath("dessin.png"));
     ASSERT_EQ(saved.size(), canvas - QSize(16, 55));
     ASSERT_EQ(canvas_in(b), b);
-    EXPECT_EQ(difference(saved, before.copy(b)), "");
+    EXPECT_EQ(image_difference(saved, before.copy(b)).text(), "");
     // The rectangle's top edge is in it, where the screen showed it.
     const QPoint edge = w.canvas_origin(canvas) + QPoint(400, 100) - b.topLeft();
     EXPECT_EQ(saved.pixel(edge), kBlue);

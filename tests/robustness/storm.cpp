@@ -16,6 +16,7 @@
 #include "canvas/colour.h"
 #include "canvas_view/renderer.h"
 #include "support/brute_force.h"
+#include "support/image_difference.h"
 
 namespace storm {
 namespace {
@@ -218,26 +219,7 @@ std::string Driver::check_image() {
         QPainter painter(&fresh);
         canvas_view::paint_every_item(painter, can.surface(), fresh.rect(), can.background());
         painter.end();
-        if (shown == fresh) return {};
-        int differ = 0, worst = 0;
-        QRect where;
-        for (int y = 0; y < fresh.height(); ++y) {
-            for (int x = 0; x < fresh.width(); ++x) {
-                const QRgb a = shown.pixel(x, y), b = fresh.pixel(x, y);
-                const int d =
-                    std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                              std::abs(qBlue(a) - qBlue(b))});
-                if (d <= tolerance) continue;
-                ++differ;
-                worst = std::max(worst, d);
-                where = where.united(QRect(x, y, 1, 1));
-            }
-        }
-        if (differ == 0) return {};
-        std::ostringstream err;
-        err << differ << " pixels differ from a fresh paint by up to " << worst << ", within "
-            << where.x() << "," << where.y() << " " << where.width() << "x" << where.height();
-        return err.str();
+        return image_difference(shown, fresh, tolerance).text();
     };
     if (can.drag_layer_shown()) {
         if (std::string broken = compare(3); !broken.empty()) return "while dragging: " + broken;
