@@ -2,6 +2,8 @@
 
 namespace {
 
+using Commands = AppFixture;
+
 struct Fields {
     int x, y, xinit, yinit;
     std::optional<int> px, py;
@@ -19,7 +21,7 @@ Fields fields(const pintavo& a) {
 
 // Two help lines per "Aide", on top of what is there, centred on x = 260 whatever the
 // screen; the application's fields stay as they were.
-TEST_F(AppFixture, AideTwiceWritesFourTexts) {
+TEST_F(Commands, AideTwiceWritesFourTexts) {
     app.figure = 1;
     mouse.play(gestures::drag(gestures::left, {300, 300}, {{400, 350}}));
     const Fields before = fields(app);
