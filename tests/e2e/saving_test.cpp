@@ -41,7 +41,7 @@ class SavingWindowOn : public ::testing::Test {
     }
 
     void draw_a_rectangle(QPoint from, QPoint to) {
-        ASSERT_TRUE(w.choose(canvas, 2, 0));  // "figures", "Rectangle"
+        ASSERT_TRUE(w.choose(canvas, "figures", "Rectangle"));
         w.play(drag(left, {from.x(), from.y()}, {{to.x(), to.y()}}), canvas);
         const QPoint o = w.canvas_origin(canvas);
         ASSERT_TRUE(w.wait_until([&](const QImage& s) {
@@ -61,7 +61,8 @@ class SavingWindowOn : public ::testing::Test {
         const QString path = dir.filePath(name);
         const bool replaces = QFile::exists(path);
         const QDateTime before_save = QFileInfo(path).lastModified();
-        const QPoint entry = w.menu_entries(canvas).at(0).center();
+        const QPoint entry =
+            w.menu_entries(canvas).at(ProgramWindow::menu_index("Enregistrer")).center();
         x.run("xdotool", {"mousemove", QString::number(entry.x()), QString::number(entry.y()),
                           "sleep", "0.3"});
         // The screen as it stays once every repaint has landed.
@@ -156,8 +157,10 @@ TEST_F(SavingWindow, EffacerThenEnregistrerInOneBatchSavesTheClearedCanvas) {
     };
     const qint64 pid = w.process().processId();
     ASSERT_EQ(kill(pid_t(pid), SIGSTOP), 0);
-    w.play_at_once({press(left, on(bar[5])), release(left, on(bar[5])),   // "Effacer"
-                    press(left, on(bar[0])), release(left, on(bar[0]))},  // "Enregistrer"
+    const QRect effacer = bar[ProgramWindow::menu_index("Effacer")];
+    const QRect enregistrer = bar[ProgramWindow::menu_index("Enregistrer")];
+    w.play_at_once({press(left, on(effacer)), release(left, on(effacer)),
+                    press(left, on(enregistrer)), release(left, on(enregistrer))},
                    canvas);
     ASSERT_EQ(kill(pid_t(pid), SIGCONT), 0);
     const QString path = dir.filePath("efface.png");
