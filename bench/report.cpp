@@ -77,19 +77,19 @@ struct Row {
 const Row kRows[] = {
     {"build, whole drawing", "build", Row::Pick::value, Row::Unit::seconds},
     {"bytes per item", "bytes", Row::Pick::value, Row::Unit::bytes},
-    {"3 item under pointer", "hit", Row::Pick::mean, Row::Unit::time},
-    {"4 tag by overlap", "overlap", Row::Pick::mean, Row::Unit::time},
-    {"5 raise 1 %", "raise_1", Row::Pick::median, Row::Unit::time},
-    {"5 raise 10 %", "raise_10", Row::Pick::median, Row::Unit::time},
-    {"5 raise 50 %", "raise_50", Row::Pick::median, Row::Unit::time},
-    {"7 full repaint", "repaint", Row::Pick::median, Row::Unit::time},
-    {"1 ingest, median", "ingest", Row::Pick::median, Row::Unit::time},
-    {"1 ingest, p99", "ingest", Row::Pick::p99, Row::Unit::time},
-    {"2 rect drag, median", "rect_drag", Row::Pick::median, Row::Unit::time},
-    {"2 rect drag, p99", "rect_drag", Row::Pick::p99, Row::Unit::time},
-    {"6 group drag, median", "group_drag", Row::Pick::median, Row::Unit::time},
-    {"6 group drag, p99", "group_drag", Row::Pick::p99, Row::Unit::time},
-    {"8 delete every item", "delete", Row::Pick::median, Row::Unit::time},
+    {"item under pointer", "hit", Row::Pick::mean, Row::Unit::time},
+    {"tag by overlap", "overlap", Row::Pick::mean, Row::Unit::time},
+    {"raise 1 %", "raise_1", Row::Pick::median, Row::Unit::time},
+    {"raise 10 %", "raise_10", Row::Pick::median, Row::Unit::time},
+    {"raise 50 %", "raise_50", Row::Pick::median, Row::Unit::time},
+    {"full repaint", "repaint", Row::Pick::median, Row::Unit::time},
+    {"ingest, median", "ingest", Row::Pick::median, Row::Unit::time},
+    {"ingest, p99", "ingest", Row::Pick::p99, Row::Unit::time},
+    {"rect drag, median", "rect_drag", Row::Pick::median, Row::Unit::time},
+    {"rect drag, p99", "rect_drag", Row::Pick::p99, Row::Unit::time},
+    {"group drag, median", "group_drag", Row::Pick::median, Row::Unit::time},
+    {"group drag, p99", "group_drag", Row::Pick::p99, Row::Unit::time},
+    {"delete every item", "delete", Row::Pick::median, Row::Unit::time},
     {"criss-cross: build", "build_crisscross", Row::Pick::value, Row::Unit::seconds},
     {"  right press, median", "press_crisscross", Row::Pick::median, Row::Unit::time},
     {"  right press, p99", "press_crisscross", Row::Pick::p99, Row::Unit::time},
@@ -175,8 +175,9 @@ void print_report(std::ostream& out, const RunInfo& info) {
     out << "command: " << info.command << "\n";
     out << "nproc: " << info.cpus << "; views 1920x1080 on Qt's offscreen platform; backing "
         << "store and repaint image format: " << info.backing_store_format << "\n";
-    out << "Times per operation; the view scenarios (1, 2, 5, 6, 8) include bringing the "
-           "view's image up to date.\nRatios are each peer over Pintavo: above 1, Pintavo is "
+    out << "Times per operation; ingest, rect drag, raise, group drag and delete include "
+           "bringing the view's image up to date.\nRatios are each peer over Pintavo: above 1, "
+           "Pintavo is "
            "faster or leaner. '*' marks a run cut short by its time budget.\nThe scan has no "
            "view: its raise and delete are the work of its vector alone.\n";
     for (const std::size_t n : sizes) {
@@ -206,7 +207,7 @@ void print_report(std::ostream& out, const RunInfo& info) {
         }
         if (const Result* floor = find_result("fill", "qimage", 0)) {
             std::snprintf(buf, sizeof buf, "%-24s %12s   (QImage::fill of the same image)\n",
-                          "7 floor", format_time(floor->median_us).c_str());
+                          "repaint floor", format_time(floor->median_us).c_str());
             out << buf;
         }
         for (int i = 0; i < 4; ++i) {
@@ -296,17 +297,17 @@ void print_report(std::ostream& out, const RunInfo& info) {
     const std::size_t big = 1000000, mid = 100000, small = 1000;
     auto at_most = [](double v, double limit) { return v <= limit; };
     out << "\nGoals at N = 10^6 (Pintavo):\n";
-    print_goal(out, "1 ingest p99 <= 100 us", find_result("ingest", "pintavo", big), Row::Pick::p99,
+    print_goal(out, "ingest p99 <= 100 us", find_result("ingest", "pintavo", big), Row::Pick::p99,
                100, at_most);
-    print_goal(out, "2 rect drag p99 <= 100 us", find_result("rect_drag", "pintavo", big),
+    print_goal(out, "rect drag p99 <= 100 us", find_result("rect_drag", "pintavo", big),
                Row::Pick::p99, 100, at_most);
-    print_goal(out, "3 item under pointer <= 2 us", find_result("hit", "pintavo", big),
+    print_goal(out, "item under pointer <= 2 us", find_result("hit", "pintavo", big),
                Row::Pick::mean, 2, at_most);
-    print_goal(out, "4 tag by overlap <= 2 us", find_result("overlap", "pintavo", big),
+    print_goal(out, "tag by overlap <= 2 us", find_result("overlap", "pintavo", big),
                Row::Pick::mean, 2, at_most);
-    print_goal(out, "6 group drag step <= 1 ms", find_result("group_drag", "pintavo", big),
+    print_goal(out, "group drag step <= 1 ms", find_result("group_drag", "pintavo", big),
                Row::Pick::p99, 1000, at_most);
-    print_goal(out, "8 delete every item <= 20 ms", find_result("delete", "pintavo", big),
+    print_goal(out, "delete every item <= 20 ms", find_result("delete", "pintavo", big),
                Row::Pick::median, 20000, at_most);
     out << "Dense drawings (Pintavo): every gesture within a frame, p99 <= 16 ms:\n";
     for (const char* drawing : {"crisscross", "scribble"}) {

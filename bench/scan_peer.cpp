@@ -1,35 +1,28 @@
 #include "bench/scan_peer.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "canvas_view/qt_style.h"
 
 namespace bench {
 
 canvas::Shape ScanPeer::shape(const Item& item) const {
-    canvas::Shape s;
-    s.kind = item.kind;
-    s.points = {item.p, item.kind == canvas::Kind::text ? 1u : 2u};
-    s.width = item.width;
-    s.filled = item.filled;
-    if (item.kind == canvas::Kind::text) {
-        s.text_width = texts_[item.text].width;
-        s.text_height = texts_[item.text].height;
-    }
-    return s;
+    static const canvas::TextExtents no_text;
+    const bool text = item.kind == canvas::Kind::text;
+    return canvas::item_shape(item.kind, {item.p, text ? 1u : 2u}, item.width, item.filled,
+                              text ? texts_[item.text] : no_text);
 }
 
 void ScanPeer::add(const MixItem& s) {
     Item item{
         {s.a, s.b}, next_index_++, 0, std::uint16_t(s.width), s.kind, s.fill != canvas::kNoColour};
     if (s.kind == canvas::Kind::rectangle || s.kind == canvas::Kind::ellipse) {
-        item.p[0] = {std::min(s.a.x, s.b.x), std::min(s.a.y, s.b.y)};
-        item.p[1] = {std::max(s.a.x, s.b.x), std::max(s.a.y, s.b.y)};
+        std::tie(item.p[0], item.p[1]) = canvas::ordered_corners(s.a, s.b);
     }
     if (s.kind == canvas::Kind::text) {
-        const canvas::TextExtents e = canvas_view::measure_text(s.text, kTextFont);
         item.text = std::uint32_t(texts_.size());
-        texts_.push_back({e.width, e.height});
+        texts_.push_back(canvas_view::measure_text(s.text, kTextFont));
     }
     items_.push_back(item);
 }
@@ -38,8 +31,7 @@ void ScanPeer::reshape_last(canvas::Point a, canvas::Point b) {
     Item& item = items_.back();
     item.filled = false;
     item.width = 3;
-    item.p[0] = {std::min(a.x, b.x), std::min(a.y, b.y)};
-    item.p[1] = {std::max(a.x, b.x), std::max(a.y, b.y)};
+    std::tie(item.p[0], item.p[1]) = canvas::ordered_corners(a, b);
 }
 
 std::optional<Index> ScanPeer::item_at(canvas::Point p) {

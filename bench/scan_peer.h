@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bench/peer.h"
+#include "canvas/surface.h"
 
 namespace bench {
 
@@ -32,13 +33,10 @@ class ScanPeer : public Peer {
         bool filled;
         bool tagged = false;
     };
-    struct TextBox {
-        double width, height;
-    };
     canvas::Shape shape(const Item& item) const;
 
     std::vector<Item> items_;  // bottom first
-    std::vector<TextBox> texts_;
+    std::vector<canvas::TextExtents> texts_;
     Index next_index_ = 0;
 };
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 #include "bench/agreement.h"
 #include "bench/item_mix.h"
@@ -260,16 +261,8 @@ struct MixShapes {
     std::vector<canvas::TextExtents> texts;
     canvas::Shape shape(const std::vector<MixItem>& mix, std::size_t i) const {
         const MixItem& s = mix[i];
-        canvas::Shape sh;
-        sh.kind = s.kind;
-        sh.points = {&points[2 * i], s.kind == canvas::Kind::text ? 1u : 2u};
-        sh.width = s.width;
-        sh.filled = s.fill != canvas::kNoColour;
-        if (s.kind == canvas::Kind::text) {
-            sh.text_width = texts[i].width;
-            sh.text_height = texts[i].height;
-        }
-        return sh;
+        return canvas::item_shape(s.kind, {&points[2 * i], s.kind == canvas::Kind::text ? 1u : 2u},
+                                  s.width, s.fill != canvas::kNoColour, texts[i]);
     }
 };
 
@@ -282,8 +275,7 @@ std::vector<Index> square_group(const std::vector<MixItem>& mix, canvas::Point c
     m.texts.resize(mix.size());
     for (std::size_t i = 0; i < mix.size(); ++i) {
         const MixItem& s = mix[i];
-        m.points[2 * i] = {std::min(s.a.x, s.b.x), std::min(s.a.y, s.b.y)};
-        m.points[2 * i + 1] = {std::max(s.a.x, s.b.x), std::max(s.a.y, s.b.y)};
+        std::tie(m.points[2 * i], m.points[2 * i + 1]) = canvas::ordered_corners(s.a, s.b);
         if (s.kind == canvas::Kind::line) {
             m.points[2 * i] = s.a;
             m.points[2 * i + 1] = s.b;

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "canvas/surface.h"
 #include "canvas_view/qt_style.h"
@@ -27,8 +28,7 @@ class BandItem : public QGraphicsItem {
         p_[0] = s.a;
         p_[1] = s.b;
         if (kind_ == canvas::Kind::rectangle || kind_ == canvas::Kind::ellipse) {
-            p_[0] = {std::min(s.a.x, s.b.x), std::min(s.a.y, s.b.y)};
-            p_[1] = {std::max(s.a.x, s.b.x), std::max(s.a.y, s.b.y)};
+            std::tie(p_[0], p_[1]) = canvas::ordered_corners(s.a, s.b);
         }
         if (kind_ == canvas::Kind::text) {
             text_ =
@@ -44,8 +44,7 @@ class BandItem : public QGraphicsItem {
         prepareGeometryChange();
         fill_ = canvas::kNoColour;
         width_ = 3;
-        p_[0] = {std::min(a.x, b.x), std::min(a.y, b.y)};
-        p_[1] = {std::max(a.x, b.x), std::max(a.y, b.y)};
+        std::tie(p_[0], p_[1]) = canvas::ordered_corners(a, b);
         update();
     }
 

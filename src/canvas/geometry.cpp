@@ -245,6 +245,10 @@ double distance_to_ellipse_curve(double ea, double eb, double px, double py) {
             double s0 = z1 - 1;
             double s1 = g < 0 ? 0 : std::hypot(n0, z1) - 1;
             double s = 0;
+            // Each pass halves the interval, which starts narrower than 2^64 for semi-axes
+            // from half a pixel to the coordinate range and cannot shrink below the spacing
+            // of the smallest doubles, 2^-1074: under 1140 passes end it by the break, and
+            // the bound only ends the loop should a NaN come in.
             for (int i = 0; i < 1200; ++i) {
                 s = (s0 + s1) / 2;
                 if (s == s0 || s == s1) break;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 // The drawn-area geometry of canvas items, as pure functions.
 //
@@ -39,6 +41,13 @@ struct Box {
 
 // The box with two opposite corners given in either order.
 Box box_from_corners(double ax, double ay, double bx, double by);
+
+// The same for whole pixels: the top-left and the bottom-right corner of the box that two
+// opposite corners span, as rectangles and ellipses keep them.
+inline std::pair<Point, Point> ordered_corners(Point a, Point b) {
+    return {Point{std::min(a.x, b.x), std::min(a.y, b.y)},
+            Point{std::max(a.x, b.x), std::max(a.y, b.y)}};
+}
 
 enum class Kind : std::uint8_t { rectangle, ellipse, line, text };
 

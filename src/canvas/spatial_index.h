@@ -1,5 +1,9 @@
 #pragma once
 
+// Private to the canvas library: only its own sources and the index's test include this
+// header, so that Boost.Geometry's R-tree is compiled there alone and not in every file
+// that includes the surface. The queries stay templates here, inlined into the surface's.
+
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/box.hpp>
 #include <boost/geometry/geometries/point.hpp>

@@ -1,14 +1,21 @@
 #include "canvas/surface.h"
 
 #include <algorithm>
+#include <boost/container/deque.hpp>
+#include <boost/container/options.hpp>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+
+#include "canvas/spatial_index.h"
 
 namespace canvas {
 namespace {
 
+// A tag is one bit of an item's 32-bit set, which keeps an item at 32 bytes.
 constexpr int kMaxTags = 32;
 constexpr int kMaxWidth = std::numeric_limits<std::uint16_t>::max();
+const TextExtents kNoText;
 
 // Without a view to measure with, a text gets a rough box: 8 by 16 pixels per character.
 TextExtents rough_measure(std::string_view text, std::string_view) {
@@ -68,17 +75,15 @@ std::vector<ItemId> by_order(std::vector<std::pair<std::uint64_t, ItemId>>& hits
     return ids;
 }
 
+// Whether the item's paint may reach into the region: the test of a repaint's queries.
+bool reaches(const ItemRef& item, const Box& region) {
+    return item.paint_bounds().intersects(region);
+}
+
 }  // namespace
 
 Shape ItemRef::shape() const {
-    Shape s;
-    s.kind = kind;
-    s.points = points;
-    s.width = width;
-    s.filled = fill != kNoColour;
-    s.text_width = extents.width;
-    s.text_height = extents.height;
-    return s;
+    return item_shape(kind, points, width, fill != kNoColour, extents);
 }
 
 Box ItemRef::paint_bounds() const {
@@ -89,20 +94,50 @@ Box ItemRef::paint_bounds() const {
     return drawn.united({c.x + ink.x0, c.y + ink.y0, c.x + ink.x1, c.y + ink.y1});
 }
 
+// Blocks of 64 KiB, 2048 items: the standard deque's blocks of 512 bytes hold sixteen, and
+// a freehand drawing of a million items would make 62,500 allocations of them.
+struct Surface::Items
+    : boost::container::deque<
+          Item, void, boost::container::deque_options_t<boost::container::block_bytes<1u << 16>>> {
+};
+
 Surface::Surface(TextMeasure measure, std::size_t index_block)
-    : measure_(measure ? std::move(measure) : TextMeasure(rough_measure)), index_(index_block) {}
+    : measure_(measure ? std::move(measure) : TextMeasure(rough_measure)),
+      items_(std::make_unique<Items>()),
+      index_(std::make_unique<SpatialIndex>(index_block)) {}
+
+Surface::~Surface() = default;
+
+std::size_t Surface::size() const {
+    return items_->size();
+}
+
+ItemId Surface::next_id() const {
+    return first_id_ + items_->size();
+}
+
+inline Surface::Item& Surface::at(std::uint32_t slot) {
+    return (*items_)[slot];
+}
+
+inline const Surface::Item& Surface::at(std::uint32_t slot) const {
+    return (*items_)[slot];
+}
 
 Point Surface::clamp_point(std::int64_t x, std::int64_t y) {
     return {Coord(clamp_coord(x)), Coord(clamp_coord(y))};
 }
 
+bool Surface::holds(ItemId id) const {
+    return id >= first_id_ && id - first_id_ < items_->size();
+}
+
 Surface::Item* Surface::find(ItemId id) {
-    if (id < first_id_ || id - first_id_ >= items_.size()) return nullptr;
-    return &items_[id - first_id_];
+    return holds(id) ? &at(std::uint32_t(id - first_id_)) : nullptr;
 }
 
 const Surface::Item* Surface::find(ItemId id) const {
-    return const_cast<Surface*>(this)->find(id);
+    return holds(id) ? &at(std::uint32_t(id - first_id_)) : nullptr;
 }
 
 std::span<Point> Surface::points_of(Item& item) {
@@ -115,6 +150,17 @@ std::span<const Point> Surface::points_of(const Item& item) const {
     return {item.p, item.kind() == Kind::text ? 1u : 2u};
 }
 
+void Surface::store_points(Item& item, std::span<const Point> points) {
+    const std::span<Point> own = points_of(item);
+    for (std::size_t i = 0; i < own.size(); ++i)
+        own[i] = clamp_point(points[i].x, points[i].y);
+    if (item.kind() == Kind::rectangle || item.kind() == Kind::ellipse) {
+        const auto [top_left, bottom_right] = ordered_corners(own[0], own[1]);
+        own[0] = top_left;
+        own[1] = bottom_right;
+    }
+}
+
 std::uint32_t Surface::new_extra(Item& item) {
     const std::uint32_t e = std::uint32_t(extras_.size());
     extras_.emplace_back();
@@ -123,7 +169,7 @@ std::uint32_t Surface::new_extra(Item& item) {
 }
 
 ItemRef Surface::ref(std::uint32_t slot) const {
-    const Item& item = items_[slot];
+    const Item& item = at(slot);
     ItemRef r;
     r.id = first_id_ + slot;
     r.kind = item.kind();
@@ -142,26 +188,19 @@ ItemRef Surface::ref(std::uint32_t slot) const {
     return r;
 }
 
+// The same as ref(slot).shape(), without the style's colours and the text's strings that
+// the geometry does not need, for the queries that test every candidate.
 Shape Surface::shape_of(const Item& item) const {
-    Shape s;
-    s.kind = item.kind();
-    s.points = points_of(item);
     const Style& style = styles_[item.style];
-    s.width = style.width;
-    s.filled = style.fill != kNoColour;
-    if (item.kind() == Kind::text) {
-        const TextExtents& e = extras_[item.extra()].extents;
-        s.text_width = e.width;
-        s.text_height = e.height;
-    }
-    return s;
+    const TextExtents& text = item.kind() == Kind::text ? extras_[item.extra()].extents : kNoText;
+    return item_shape(item.kind(), points_of(item), style.width, style.fill != kNoColour, text);
 }
 
 // The index's box of an item must hold its paint, and need not be tight, as every query
 // tests its candidates exactly. A rectangle, an ellipse or a line paints no further than
 // half its width beyond its points, which is quicker to work out than its exact bounds.
 IBox Surface::index_box(std::uint32_t slot) const {
-    const Item& item = items_[slot];
+    const Item& item = at(slot);
     if (item.kind() == Kind::text) return whole_pixels(ref(slot).paint_bounds());
     const std::span<const Point> pts = points_of(item);
     IBox b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
@@ -173,23 +212,49 @@ IBox Surface::index_box(std::uint32_t slot) const {
 }
 
 void Surface::unindex(std::uint32_t slot) {
-    Item& item = items_[slot];
+    Item& item = at(slot);
     if (item.index_state == Item::kFloating) return;
-    if (item.index_state == Item::kIndexed) index_.remove(slot, item.order, index_box(slot));
+    if (item.index_state == Item::kIndexed) index_->remove(slot, item.order, index_box(slot));
     item.index_state = Item::kFloating;
     floating_.push_back(slot);
 }
 
-// Changing the index is no change a caller can see, so const queries may do it.
+// Changing the index is no change a caller can see, so const queries may do it: the index,
+// the list of floating items and each item's index state are the cache's, kept mutable.
 void Surface::settle() const {
-    auto& items = const_cast<Items&>(items_);
     for (const std::uint32_t slot : floating_) {
-        Item& item = items[slot];
+        const Item& item = at(slot);
         const bool draws = !ref(slot).paint_bounds().empty();
         item.index_state = draws ? Item::kIndexed : Item::kUnindexed;
-        if (draws) index_.insert(slot, item.order, index_box(slot));
+        if (draws) index_->insert(slot, item.order, index_box(slot));
     }
     floating_.clear();
+}
+
+template <class Test, class Found>
+void Surface::each_hit(const Box& box, const Test& test, const Found& found) const {
+    settle();
+    if (box.empty()) return;
+    index_->all(whole_pixels(box), [&](std::uint32_t slot) {
+        if (test(slot)) found(slot);
+    });
+}
+
+template <class Test>
+std::vector<ItemId> Surface::hits_bottom_first(const Box& box, const Test& test) const {
+    std::vector<std::pair<std::uint64_t, ItemId>> hits;
+    each_hit(box, test, [&](std::uint32_t slot) {
+        hits.push_back({at(slot).order, first_id_ + slot});
+    });
+    return by_order(hits);
+}
+
+auto Surface::overlapping(const Box& box) const {
+    return [this, &box](std::uint32_t slot) { return overlaps(shape_of(at(slot)), box); };
+}
+
+auto Surface::painting_into(const Box& region) const {
+    return [this, &region](std::uint32_t slot) { return reaches(ref(slot), region); };
 }
 
 std::optional<ItemRef> Surface::item(ItemId id) const {
@@ -224,14 +289,7 @@ ItemId Surface::add(Item item, std::span<const Point> points, const Options& opt
     } else if (item.kind() == Kind::text) {
         new_extra(item);
     }
-    std::span<Point> own = points_of(item);
-    for (std::size_t i = 0; i < own.size(); ++i)
-        own[i] = clamp_point(points[i].x, points[i].y);
-    if (item.kind() == Kind::rectangle || item.kind() == Kind::ellipse) {
-        const Point a = own[0], b = own[1];
-        own[0] = {std::min(a.x, b.x), std::min(a.y, b.y)};
-        own[1] = {std::max(a.x, b.x), std::max(a.y, b.y)};
-    }
+    store_points(item, points);
     item.order = next_order_++;
     item.style = styles_.acquire(restyled(Style{}, options));
     if (item.kind() == Kind::text) {
@@ -240,15 +298,15 @@ ItemId Surface::add(Item item, std::span<const Point> points, const Options& opt
         e.text = options.text.value_or("");
         measure_text(item);
     }
-    items_.push_back(item);
-    const std::uint32_t slot = std::uint32_t(items_.size() - 1);
+    items_->push_back(item);
+    const std::uint32_t slot = std::uint32_t(items_->size() - 1);
     // Items that draw nothing are never found in a region, so the index needs no entry.
     if (!ref(slot).paint_bounds().empty()) {
-        index_.insert(slot, item.order, index_box(slot));
-        items_[slot].index_state = Item::kIndexed;
+        index_->insert(slot, item.order, index_box(slot));
+        at(slot).index_state = Item::kIndexed;
     }
     const ItemId id = first_id_ + slot;
-    if (observer_) observer_->item_created(ref(std::uint32_t(items_.size() - 1)));
+    if (observer_) observer_->item_created(ref(std::uint32_t(items_->size() - 1)));
     return id;
 }
 
@@ -291,14 +349,7 @@ void Surface::set_coords(ItemId id, std::span<const Point> points) {
         }
         extras_[item->extra()].points.resize(points.size());
     }
-    std::span<Point> own = points_of(*item);
-    for (std::size_t i = 0; i < own.size(); ++i)
-        own[i] = clamp_point(points[i].x, points[i].y);
-    if (item->kind() == Kind::rectangle || item->kind() == Kind::ellipse) {
-        const Point a = own[0], b = own[1];
-        own[0] = {std::min(a.x, b.x), std::min(a.y, b.y)};
-        own[1] = {std::max(a.x, b.x), std::max(a.y, b.y)};
-    }
+    store_points(*item, points);
     if (observer_) observer_->item_changed(ref(slot), old);
 }
 
@@ -321,13 +372,17 @@ int Surface::tag_index(std::string_view tag) const {
 
 int Surface::intern_tag(std::string_view tag) {
     const int i = tag_index(tag);
-    if (i >= 0 || tags_.size() >= kMaxTags) return i;
+    if (i >= 0) return i;
+    if (tags_.size() >= kMaxTags) {
+        throw std::length_error("a surface knows at most " + std::to_string(kMaxTags) +
+                                " tag names, and \"" + std::string(tag) + "\" would be one more");
+    }
     tags_.push_back({std::string(tag), {}});
     return int(tags_.size() - 1);
 }
 
 void Surface::tag_slot(std::uint32_t slot, int t) {
-    Item& item = items_[slot];
+    Item& item = at(slot);
     const std::uint32_t bit = 1u << t;
     if (item.tags & bit) return;
     item.tags |= bit;
@@ -336,20 +391,14 @@ void Surface::tag_slot(std::uint32_t slot, int t) {
 
 void Surface::add_tag_overlapping(std::string_view tag, Point a, Point b) {
     const int t = intern_tag(tag);
-    if (t < 0) return;
     const Box box = box_from_corners(a.x, a.y, b.x, b.y);
     // Tagging needs no stacking order, so the hits are tagged as the index finds them.
-    settle();
-    if (box.empty()) return;
-    index_.all(whole_pixels(box), [&](std::uint32_t slot) {
-        if (overlaps(shape_of(items_[slot]), box)) tag_slot(slot, t);
-    });
+    each_hit(box, overlapping(box), [&](std::uint32_t slot) { tag_slot(slot, t); });
 }
 
 void Surface::add_tag(ItemId id, std::string_view tag) {
     if (!find(id)) return;
-    const int t = intern_tag(tag);
-    if (t >= 0) tag_slot(std::uint32_t(id - first_id_), t);
+    tag_slot(std::uint32_t(id - first_id_), intern_tag(tag));
 }
 
 void Surface::raise(std::string_view tag) {
@@ -357,11 +406,11 @@ void Surface::raise(std::string_view tag) {
     if (t < 0) return;
     std::vector<std::uint32_t> group = tags_[t].members;
     std::sort(group.begin(), group.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return items_[a].order < items_[b].order; });
+              [&](std::uint32_t a, std::uint32_t b) { return at(a).order < at(b).order; });
     for (const std::uint32_t slot : group) {
         unindex(slot);
-        const std::uint64_t old = items_[slot].order;
-        items_[slot].order = next_order_++;
+        const std::uint64_t old = at(slot).order;
+        at(slot).order = next_order_++;
         if (observer_) observer_->item_raised(ref(slot), old);
     }
 }
@@ -370,7 +419,7 @@ void Surface::move(std::string_view tag, std::int64_t dx, std::int64_t dy) {
     const int t = tag_index(tag);
     if (t < 0 || (dx == 0 && dy == 0)) return;
     for (const std::uint32_t slot : tags_[t].members) {
-        Item& item = items_[slot];
+        Item& item = at(slot);
         const Box old = ref(slot).paint_bounds();
         unindex(slot);
         std::span<Point> pts = points_of(item);
@@ -386,16 +435,18 @@ void Surface::remove_tag(std::string_view tag) {
     if (t < 0) return;
     const std::uint32_t bit = 1u << t;
     for (const std::uint32_t slot : tags_[t].members)
-        items_[slot].tags &= ~bit;
+        at(slot).tags &= ~bit;
     tags_[t].members.clear();
 }
 
 void Surface::delete_all() {
-    first_id_ += items_.size();
-    items_.clear();
+    first_id_ += items_->size();
+    // Boost's deque steps off a null block map in clear() while it has never held an item,
+    // as on a canvas cleared before anything is drawn.
+    if (!items_->empty()) items_->clear();
     extras_.clear();
     styles_.clear();
-    index_.clear();
+    index_->clear();
     floating_.clear();
     for (Tag& t : tags_)
         t.members.clear();
@@ -405,11 +456,11 @@ void Surface::delete_all() {
 std::optional<ItemId> Surface::item_at(Point p) const {
     settle();
     std::optional<std::uint32_t> best;
-    index_.top_down(
+    index_->top_down(
         {p.x - 1, p.y - 1, p.x + 1, p.y + 1},
         [&](std::uint32_t slot) {
-            const Item& item = items_[slot];
-            if (best && item.order < items_[*best].order) return;
+            const Item& item = at(slot);
+            if (best && item.order < at(*best).order) return;
             if (within(shape_of(item), p.x, p.y, 1.0)) best = slot;
         },
         [&] { return best.has_value(); });
@@ -418,14 +469,11 @@ std::optional<ItemId> Surface::item_at(Point p) const {
 }
 
 std::vector<ItemId> Surface::items_in(const Box& region) const {
-    settle();
-    std::vector<std::pair<std::uint64_t, ItemId>> hits;
-    if (region.empty()) return {};
-    index_.all(whole_pixels(region), [&](std::uint32_t slot) {
-        if (ref(slot).paint_bounds().intersects(region))
-            hits.push_back({items_[slot].order, first_id_ + slot});
-    });
-    return by_order(hits);
+    return hits_bottom_first(region, painting_into(region));
+}
+
+std::vector<ItemId> Surface::items_overlapping(const Box& box) const {
+    return hits_bottom_first(box, overlapping(box));
 }
 
 // The index's blocks partition the stacking order, so each block's hits, sorted, continue
@@ -440,19 +488,19 @@ void Surface::items_from_top(const Box& region, const std::function<void(const I
         std::sort(hits.begin(), hits.end(), std::greater<>());
     };
     std::vector<Hit> far, block;
-    index_.far_items(whole_pixels(box), [&](std::uint32_t slot) {
-        far.push_back({items_[slot].order, slot});
+    index_->far_items(whole_pixels(box), [&](std::uint32_t slot) {
+        far.push_back({at(slot).order, slot});
     });
     by_key(far);
     std::size_t next_far = 0;
     auto offer = [&](std::uint32_t slot) {
         const ItemRef item = ref(slot);
-        if (item.paint_bounds().intersects(box)) visit(item);
+        if (reaches(item, box)) visit(item);
     };
-    index_.blocks_top_down(
+    index_->blocks_top_down(
         whole_pixels(box),
         [&](std::uint32_t slot) {
-            block.push_back({items_[slot].order, slot});
+            block.push_back({at(slot).order, slot});
         },
         [&](IBox& query) {
             by_key(block);
@@ -469,17 +517,6 @@ void Surface::items_from_top(const Box& region, const std::function<void(const I
         });
     while (!box.empty() && next_far < far.size())
         offer(far[next_far++].second);
-}
-
-std::vector<ItemId> Surface::items_overlapping(const Box& box) const {
-    settle();
-    std::vector<std::pair<std::uint64_t, ItemId>> hits;
-    if (box.empty()) return {};
-    index_.all(whole_pixels(box), [&](std::uint32_t slot) {
-        if (overlaps(shape_of(items_[slot]), box))
-            hits.push_back({items_[slot].order, first_id_ + slot});
-    });
-    return by_order(hits);
 }
 
 std::optional<Box> Surface::bounds(ItemId id) const {
@@ -514,9 +551,9 @@ std::vector<ItemId> Surface::with_tag(std::string_view tag) const {
 
 std::vector<ItemId> Surface::stacking_order() const {
     std::vector<std::pair<std::uint64_t, ItemId>> all;
-    all.reserve(items_.size());
-    for (std::uint32_t slot = 0; slot < items_.size(); ++slot) {
-        all.push_back({items_[slot].order, first_id_ + slot});
+    all.reserve(items_->size());
+    for (std::uint32_t slot = 0; slot < items_->size(); ++slot) {
+        all.push_back({at(slot).order, first_id_ + slot});
     }
     return by_order(all);
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <boost/container/deque.hpp>
-#include <boost/container/options.hpp>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -13,7 +12,6 @@
 
 #include "canvas/colour.h"
 #include "canvas/geometry.h"
-#include "canvas/spatial_index.h"
 #include "canvas/style_table.h"
 
 // The drawing surface: a retained canvas that owns every item. Items are rectangles,
@@ -22,6 +20,10 @@
 // toolkit: a view paints the items and supplies the one thing the surface cannot work out
 // alone, the size of a text in its font.
 namespace canvas {
+
+// The index of where the items lie, private to this library (canvas/spatial_index.h).
+class SpatialIndex;
+struct IBox;
 
 // Identifiers count up from 1 and are never reused, not even after every item is deleted.
 using ItemId = std::uint64_t;
@@ -47,6 +49,24 @@ struct TextExtents {
     Box ink;
 };
 using TextMeasure = std::function<TextExtents(std::string_view text, std::string_view font)>;
+
+// What the geometry needs of an item of the kind, with its points (a rectangle's or an
+// ellipse's corners ordered), its outline or line width, whether it draws a fill, and for a
+// text its extent. Every item becomes a Shape through here, also in the benchmark's other
+// stores of items, so that they all test the same drawn area.
+inline Shape item_shape(Kind kind, std::span<const Point> points, int width, bool filled,
+                        const TextExtents& text = {}) {
+    Shape s;
+    s.kind = kind;
+    s.points = points;
+    s.width = width;
+    s.filled = filled;
+    if (kind == Kind::text) {
+        s.text_width = text.width;
+        s.text_height = text.height;
+    }
+    return s;
+}
 
 // A read-only look at one item, valid until the surface next changes.
 struct ItemRef {
@@ -100,6 +120,7 @@ class Surface {
     // The index block size trades the speed of region queries against that of the search
     // for the topmost item; tests make it small to exercise the index's blocks.
     explicit Surface(TextMeasure measure = {}, std::size_t index_block = 4096);
+    ~Surface();
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
 
@@ -120,8 +141,12 @@ class Surface {
 
     // Adds the tag to every item whose drawn area shares area with the rectangle that has
     // the two points as opposite corners, in either order.
+    //
+    // A surface knows up to 32 tag names, the first 32 it is given, for its whole life:
+    // each is one bit of every item's record, which stays as small as a freehand drawing
+    // of a million items needs. A 33rd name throws std::length_error and tags nothing.
     void add_tag_overlapping(std::string_view tag, Point a, Point b);
-    // Adds the tag to one item.
+    // Adds the tag to one item; a 33rd tag name throws, as above.
     void add_tag(ItemId id, std::string_view tag);
     // Raises every item carrying the tag to the top, keeping their order among themselves.
     void raise(std::string_view tag);
@@ -151,9 +176,8 @@ class Surface {
     std::vector<std::string> tags(ItemId id) const;
     std::vector<ItemId> with_tag(std::string_view tag) const;  // in no particular order
     std::vector<ItemId> stacking_order() const;                // every item, bottom first
-    std::size_t size() const { return items_.size(); }
-    std::size_t index_blocks() const { return index_.blocks(); }
-    ItemId next_id() const { return first_id_ + items_.size(); }
+    std::size_t size() const;
+    ItemId next_id() const;
     // Above the stacking key of every item there is.
     std::uint64_t next_order() const { return next_order_; }
 
@@ -168,6 +192,7 @@ class Surface {
   private:
     struct Item;
     struct Extra;
+    struct Items;  // Item by slot, in large blocks
     struct Tag {
         std::string name;
         std::vector<std::uint32_t> members;  // slots of the items that carry it
@@ -178,6 +203,9 @@ class Surface {
     void unindex(std::uint32_t slot);
     Shape shape_of(const Item& item) const;
     IBox index_box(std::uint32_t slot) const;
+    Item& at(std::uint32_t slot);
+    const Item& at(std::uint32_t slot) const;
+    bool holds(ItemId id) const;
     Item* find(ItemId id);
     const Item* find(ItemId id) const;
     ItemRef ref(std::uint32_t slot) const;
@@ -185,7 +213,19 @@ class Surface {
     void measure_text(Item& item);
     std::uint32_t new_extra(Item& item);
     std::span<Point> points_of(Item& item);
+    // Copies the points into the item's own, which must be as many, clamped into the
+    // coordinate range, with a rectangle's or an ellipse's corners ordered.
+    void store_points(Item& item, std::span<const Point> points);
     std::span<const Point> points_of(const Item& item) const;
+    // The one walk of the region queries: calls found(slot) for every item near the box
+    // that passes test(slot), in the order the index finds them.
+    template <class Test, class Found>
+    void each_hit(const Box& box, const Test& test, const Found& found) const;
+    template <class Test>
+    std::vector<ItemId> hits_bottom_first(const Box& box, const Test& test) const;
+    // The tests: the drawn area shares area with the box; the paint may reach into it.
+    auto overlapping(const Box& box) const;
+    auto painting_into(const Box& region) const;
     int tag_index(std::string_view tag) const;
     int intern_tag(std::string_view tag);
     void tag_slot(std::uint32_t slot, int tag);
@@ -200,8 +240,9 @@ class Surface {
         std::uint32_t tags = 0;  // one bit per interned tag name
         std::uint32_t style : StyleTable::kBits = 0;
         std::uint32_t kind_bits : 3 = 0;
-        // Whether the index holds the item, or it waits in `floating_` to be put back.
-        std::uint32_t index_state : 2 = kUnindexed;
+        // Whether the index holds the item, or it waits in `floating_` to be put back; part
+        // of the index's cache, which const queries bring up to date.
+        mutable std::uint32_t index_state : 2 = kUnindexed;
         // A line whose points lie in its Extra, which it then keeps.
         std::uint32_t points_apart : 1 = 0;
         static constexpr std::uint8_t kUnindexed = 0, kIndexed = 1, kFloating = 2;
@@ -217,21 +258,18 @@ class Surface {
         std::string text;
         TextExtents extents;
     };
-    // Large blocks, because the standard deque's blocks of 512 bytes fit ten items and
-    // leave a tenth of each block unused.
-    using Items = boost::container::deque<
-        Item, void, boost::container::deque_options_t<boost::container::block_bytes<1u << 16>>>;
 
     TextMeasure measure_;
     SurfaceObserver* observer_ = nullptr;
-    Items items_;  // slot i holds identifier first_id_ + i
+    std::unique_ptr<Items> items_;  // slot i holds identifier first_id_ + i
     std::deque<Extra> extras_;
     StyleTable styles_;
     ItemId first_id_ = 1;
     std::uint64_t next_order_ = 1;
     std::vector<Tag> tags_;  // at most 32 names, one bit each in Item::tags
-    // The index is a cache of where the items are: queries bring it up to date first.
-    mutable SpatialIndex index_;
+    // The index is a cache of where the items are, which every query brings up to date
+    // first: const queries change it through the pointer, and `floating_`, mutable.
+    std::unique_ptr<SpatialIndex> index_;
     mutable std::vector<std::uint32_t> floating_;
 };
 

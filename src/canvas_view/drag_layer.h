@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "canvas/surface.h"
+#include "canvas_view/reach.h"
 
 namespace canvas_view {
 
@@ -20,9 +21,14 @@ namespace canvas_view {
 // themselves again once the drag rests.
 class DragLayer {
   public:
-    // How far the group may move before the layer is drawn afresh. Within it, what the
-    // layer left out beyond the canvas cannot come into view.
+    // How far the group may move before the layer is drawn afresh: the layer holds what
+    // lies this far beyond the canvas, so within it, nothing that the layer left out can
+    // come into view. A fast drag's motions come tens of pixels apart, so one layer serves
+    // several of them, and on a 1920 by 1080 canvas it stays within 1.4 times its pixels.
     static constexpr int kMargin = 128;
+    // Shapes are cut beyond the reach; the cut edges stay out of the layer, antialiased
+    // pixel included.
+    static_assert(kMargin + 1 < kReachMargin);
 
     bool active() const { return !image_.isNull(); }
     // Draws the items, bottom first, into a new layer over `area`, in device pixels at a

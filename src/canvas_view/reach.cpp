@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "canvas_view/qt_style.h"
 
 namespace canvas_view {
 namespace {
-
-// Far enough out that the cut edges never show, with antialiasing included.
-constexpr double kMargin = 256;
 
 bool meets(double x0, double y0, double x1, double y1, const QRectF& r) {
     return std::min(x0, x1) <= r.right() && std::max(x0, x1) >= r.left() &&
@@ -23,6 +21,10 @@ void flatten(QPolygonF& out, QPointF c, double a, double b, double t0, double t1
     const QPointF p0 = c + QPointF(a * std::cos(t0), b * std::sin(t0));
     const QPointF p1 = c + QPointF(a * std::cos(t1), b * std::sin(t1));
     const double sagitta = std::max(a, b) * (1 - std::cos((t1 - t0) / 2));
+    // The depth only caps the recursion, well past need: at the largest semi-axis that the
+    // coordinate range allows, a quarter turn halved 17 times bends less than the default
+    // tolerance, and halved 27 times its sagitta rounds to zero, where even a tolerance of
+    // zero stops.
     if (depth >= 40 || sagitta <= tolerance || !meets(p0.x(), p0.y(), p1.x(), p1.y(), reach)) {
         out << p1;
         return;
@@ -36,7 +38,8 @@ void flatten(QPolygonF& out, QPointF c, double a, double b, double t0, double t1
 
 QRectF reach_of(const QRect& canvas) {
     const canvas::Box b = canvas_box(canvas);
-    return QRectF(QPointF(b.x0 - kMargin, b.y0 - kMargin), QPointF(b.x1 + kMargin, b.y1 + kMargin));
+    const double m = kReachMargin;
+    return QRectF(QPointF(b.x0 - m, b.y0 - m), QPointF(b.x1 + m, b.y1 + m));
 }
 
 bool inside(const QRectF& bounds, const QRectF& reach) {
@@ -90,7 +93,8 @@ QPolygonF ellipse_in_reach(QPointF centre, double a, double b, const QRectF& rea
     QPolygonF out;
     out << centre + QPointF(a, 0);
     for (int q = 0; q < 4; ++q) {
-        flatten(out, centre, a, b, q * M_PI / 2, (q + 1) * M_PI / 2, reach, tolerance, 0);
+        const double quarter = std::numbers::pi / 2;
+        flatten(out, centre, a, b, q * quarter, (q + 1) * quarter, reach, tolerance, 0);
     }
     return clip(out, reach);
 }

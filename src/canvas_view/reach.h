@@ -9,6 +9,11 @@
 // of a million pixels would cost milliseconds for the sliver of it that shows.
 namespace canvas_view {
 
+// How far the reach lies beyond the canvas on every side. Shapes are cut there, and the cut
+// edges must never show, with antialiasing included: neither on the canvas nor in a drag
+// layer, which holds what lies up to DragLayer::kMargin beyond the canvas.
+inline constexpr int kReachMargin = 256;
+
 // The area around a canvas, in canvas coordinates, beyond which nothing can show.
 QRectF reach_of(const QRect& canvas_pixels);
 

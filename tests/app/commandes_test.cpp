@@ -2,27 +2,14 @@
 
 namespace {
 
-struct Fields {
-    int x, y, xinit, yinit;
-    std::optional<int> px, py;
-    std::string transparent;
-    std::optional<std::string> couleur, couleur1;
-    std::optional<canvas::ItemId> widget;
-    int figure, epaisseur;
-    bool operator==(const Fields&) const = default;
-};
-
-Fields fields(const pintavo& a) {
-    return {a.x,           a.y,       a.xinit,    a.yinit,  a.precedent.x, a.precedent.y,
-            a.transparent, a.couleur, a.couleur1, a.widget, a.figure,      a.epaisseur};
-}
+using Commands = AppFixture;
 
 // Two help lines per "Aide", on top of what is there, centred on x = 260 whatever the
 // screen; the application's fields stay as they were.
-TEST_F(AppFixture, AideTwiceWritesFourTexts) {
+TEST_F(Commands, AideTwiceWritesFourTexts) {
     app.figure = 1;
     mouse.play(gestures::drag(gestures::left, {300, 300}, {{400, 350}}));
-    const Fields before = fields(app);
+    const auto before = fields(app);
     app.Aide();
     app.Aide();
     EXPECT_EQ(fields(app), before);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -210,7 +211,7 @@ TEST(Geometry, EllipseDistanceMatchesSampledCurve) {
     for (const auto& ax : axes) {
         std::vector<std::pair<double, double>> curve;
         for (int i = 0; i < 200000; ++i) {
-            const double t = 2 * M_PI * i / 200000;
+            const double t = 2 * std::numbers::pi * i / 200000;
             curve.push_back({ax[0] * std::cos(t), ax[1] * std::sin(t)});
         }
         std::vector<std::pair<double, double>> points = {

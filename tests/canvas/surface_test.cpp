@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace canvas {
@@ -233,6 +235,23 @@ TEST_F(SurfaceTest, MissingTagsAndIdentifiersDoNothing) {
     EXPECT_THAT(rec.events, IsEmpty());
     EXPECT_THAT(coords(a), ElementsAre(Point{0, 0}, Point{10, 10}));
     s.set_observer(nullptr);
+}
+
+// Tag names take one bit of each item: 32 of them work, a 33rd is refused with an error
+// that names it and tags nothing, and the names known still work after.
+TEST_F(SurfaceTest, AThirtyThirdTagNameIsRefused) {
+    const ItemId a = s.create_rectangle({0, 0}, {10, 10});
+    for (int t = 0; t < 32; ++t)
+        s.add_tag(a, "t" + std::to_string(t));
+    EXPECT_EQ(s.tags(a).size(), 32u);
+    EXPECT_THAT([&] { s.add_tag(a, "one more"); },
+                ::testing::ThrowsMessage<std::length_error>(::testing::HasSubstr("\"one more\"")));
+    EXPECT_THROW(pick("one more", {0, 0}), std::length_error);
+    EXPECT_FALSE(s.has_tag(a, "one more"));
+    EXPECT_EQ(s.tags(a).size(), 32u);
+    s.remove_tag("t31");
+    pick("t31", {0, 0});
+    EXPECT_THAT(s.with_tag("t31"), ElementsAre(a));
 }
 
 TEST_F(SurfaceTest, ObserverSeesOldAndNewPlaces) {

@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <ostream>
-#include <random>
 #include <utility>
 
 #include "canvas_view/renderer.h"
+#include "support/image_difference.h"
+#include "support/random_drawing.h"
 
 namespace canvas_view {
 namespace {
@@ -40,33 +42,6 @@ QImage fresh_paint(const CanvasView& v) {
     QPainter p(&fresh);
     paint_every_item(p, v.surface(), fresh.rect(), v.background());
     return fresh;
-}
-
-// How two images of one size differ: in how many pixels, by how much in the worst colour
-// channel, and where.
-struct Difference {
-    int pixels = 0, worst = 0;
-    QRect where;
-};
-
-Difference difference(const QImage& a, const QImage& b) {
-    Difference d;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (p == q) continue;
-            ++d.pixels;
-            d.worst = std::max({d.worst, std::abs(qRed(p) - qRed(q)),
-                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-            d.where = d.where.united(QRect(x, y, 1, 1));
-        }
-    }
-    return d;
-}
-
-std::ostream& operator<<(std::ostream& out, const Difference& d) {
-    return out << d.pixels << " pixels differ, by up to " << d.worst << ", in " << d.where.x()
-               << "," << d.where.y() << " " << d.where.width() << "x" << d.where.height();
 }
 
 class CanvasViewTest : public ::testing::Test {
@@ -139,7 +114,8 @@ TEST_F(CanvasViewTest, HugeShapesShowWhereTheyLie) {
     const int r = 1000000;
     // A circle whose curve crosses the canvas at (100, 75), a sixth of a turn from its
     // rightmost point, and a rectangle reaching far below and right.
-    const int cx = 100 - int(r * std::cos(M_PI / 6)), cy = 75 - int(r * std::sin(M_PI / 6));
+    const int cx = 100 - int(r * std::cos(std::numbers::pi / 6)),
+              cy = 75 - int(r * std::sin(std::numbers::pi / 6));
     s.create_ellipse({cx - r, cy - r}, {cx + r, cy + r},
                      {.outline = "blue", .fill = "pink", .width = 3});
     s.create_rectangle({150, 120}, {r, r}, {.outline = "blue", .fill = "pink", .width = 3});
@@ -198,25 +174,23 @@ TEST(CanvasViewCache, ShowsWhatAFreshPaintShows) {
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     canvas::Surface& s = view.surface();
-    std::mt19937 rng(5);
-    auto n = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    auto pt = [&] { return canvas::Point{n(-20, 260), n(-20, 220)}; };
+    RandomDrawing drawing(5);
+    auto n = [&](int lo, int hi) { return drawing.number(lo, hi); };
+    const QRect area(QPoint(-20, -20), QPoint(260, 220));
+    auto pt = [&] { return drawing.point(area); };
+    const DrawingMix one{.area = area,
+                         .strokes = 5,
+                         .stroke_reach = 9,
+                         .shape_reach = 280,
+                         .widest = 10,
+                         .text_every = 20};
     const char* fills[] = {"", "pink", "#3060c0"};
     for (int step = 0; step < 400; ++step) {
         const canvas::ItemId any =
             s.size() ? s.next_id() - 1 - canvas::ItemId(n(0, int(s.size()) - 1)) : 0;
         const int op = n(0, 99);
-        if (op < 30) {
-            const canvas::Point a = pt(), b = {a.x + n(-9, 9), a.y + n(-9, 9)};
-            const canvas::Point line[] = {a, b};
-            s.create_line(line, {.outline = "blue", .width = n(1, 10)});
-        } else if (op < 45) {
-            s.create_rectangle(pt(), pt(),
-                               {.outline = "green", .fill = fills[n(0, 2)], .width = n(0, 10)});
-        } else if (op < 55) {
-            s.create_ellipse(pt(), pt(), {.fill = fills[n(0, 2)], .width = n(0, 10)});
-        } else if (op < 58) {
-            s.create_text(pt(), {.outline = "green", .font = "Arial 16 italic", .text = "Pour"});
+        if (op < 58) {
+            drawing.add(s, 1, one);
         } else if (op < 70) {
             const canvas::Point box[] = {pt(), pt()};
             s.set_coords(any, box);
@@ -237,7 +211,7 @@ TEST(CanvasViewCache, ShowsWhatAFreshPaintShows) {
         if (step % 20 == 19) {
             const QImage now = shown(view);
             if (now != fresh_paint(view))
-                FAIL() << "step " << step << ": " << difference(now, fresh_paint(view));
+                FAIL() << "step " << step << ": " << image_difference(now, fresh_paint(view));
         }
     }
 }
@@ -248,19 +222,11 @@ TEST(CanvasViewCache, ALargeDrawingShowsWhatAFreshPaintShows) {
     CanvasView view("white");
     view.setFixedSize(400, 300);
     canvas::Surface& s = view.surface();
-    std::mt19937 rng(8);
-    auto n = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    const char* fills[] = {"", "pink", "#3060c0"};
-    for (int i = 0; i < 5000; ++i) {
-        const canvas::Point a{n(-20, 420), n(-20, 320)};
-        if (i % 10) {
-            const canvas::Point line[] = {a, {a.x + n(-6, 6), a.y + n(-6, 6)}};
-            s.create_line(line, {.outline = "blue", .width = 3});
-        } else {
-            s.create_ellipse(a, {a.x + n(-80, 80), a.y + n(-80, 80)},
-                             {.outline = "green", .fill = fills[n(0, 2)], .width = n(0, 6)});
-        }
-    }
+    RandomDrawing(8).add(s, 5000,
+                         {.area = QRect(QPoint(-20, -20), QPoint(420, 320)),
+                          .strokes = 9,
+                          .shape_reach = 80,
+                          .text_every = 0});
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     ASSERT_EQ(shown(view), fresh_paint(view));
@@ -270,7 +236,7 @@ TEST(CanvasViewCache, ALargeDrawingShowsWhatAFreshPaintShows) {
     s.remove_tag("OME");
     view.settle_drag();
     const QImage now = shown(view);
-    EXPECT_EQ(now, fresh_paint(view)) << difference(now, fresh_paint(view));
+    EXPECT_EQ(now, fresh_paint(view)) << image_difference(now, fresh_paint(view));
 }
 
 // A large dragged group is drawn once into a layer that each repaint shifts. It rounds the
@@ -282,28 +248,18 @@ TEST(CanvasViewDrag, ALargeGroupMovesThroughALayerAndRestsExact) {
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     canvas::Surface& s = view.surface();
-    std::mt19937 rng(11);
-    auto n = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    const char* fills[] = {"", "pink", "#3060c0"};
-    auto scatter = [&](int count) {
-        for (int i = 0; i < count; ++i) {
-            const canvas::Point a{n(0, 380), n(0, 280)}, b{a.x + n(-60, 60), a.y + n(-60, 60)};
-            if (i % 3 == 0) {
-                s.create_ellipse(a, b, {.fill = fills[n(0, 2)], .width = n(1, 10)});
-            } else if (i % 3 == 1) {
-                s.create_rectangle(a, b,
-                                   {.outline = "green", .fill = fills[n(0, 2)], .width = n(1, 10)});
-            } else {
-                const canvas::Point line[] = {a, {a.x + n(-9, 9), a.y + n(-9, 9)}};
-                s.create_line(line, {.outline = "blue", .width = n(1, 8)});
-            }
-        }
-    };
-    scatter(150);
+    RandomDrawing drawing(11);
+    const DrawingMix scatter{.area = QRect(0, 0, 381, 281),
+                             .strokes = 3,
+                             .stroke_reach = 9,
+                             .shape_reach = 60,
+                             .widest = 10,
+                             .text_every = 0};
+    drawing.add(s, 150, scatter);
     const canvas::ItemId first = s.next_id();
-    scatter(200);
+    drawing.add(s, 200, scatter);
     for (int i = 0; i < 6; ++i)
-        s.create_text({n(20, 380), n(20, 280)},
+        s.create_text(drawing.point(QRect(QPoint(20, 20), QPoint(380, 280))),
                       {.outline = "green", .font = "Arial 16 italic", .text = "Pour dessiner"});
     const canvas::ItemId end = s.next_id();
     // The shape drawn last, which the group is raised above.
@@ -323,7 +279,7 @@ TEST(CanvasViewDrag, ALargeGroupMovesThroughALayerAndRestsExact) {
         s.move("OME", dx, dy);
         const QImage now = shown(view);
         EXPECT_TRUE(view.drag_layer_shown());
-        const Difference d = difference(now, fresh_paint(view));
+        const ImageDifference d = image_difference(now, fresh_paint(view));
         EXPECT_LE(d.worst, 3) << "after (" << dx << ", " << dy << "): " << d;
     }
     view.settle_drag();
@@ -335,7 +291,7 @@ TEST(CanvasViewDrag, ALargeGroupMovesThroughALayerAndRestsExact) {
     shown(view);
     ASSERT_TRUE(view.drag_layer_shown());
     s.move("half", -8, 3);
-    const Difference apart = difference(shown(view), fresh_paint(view));
+    const ImageDifference apart = image_difference(shown(view), fresh_paint(view));
     EXPECT_LE(apart.worst, 3) << apart;
     EXPECT_TRUE(view.drag_layer_shown());
 

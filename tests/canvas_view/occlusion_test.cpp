@@ -5,13 +5,11 @@
 
 #include <QImage>
 #include <QPainter>
-#include <algorithm>
-#include <random>
-#include <span>
 
 #include "canvas_view/qt_style.h"
 #include "canvas_view/reach.h"
 #include "canvas_view/renderer.h"
+#include "support/random_drawing.h"
 
 namespace canvas_view {
 namespace {
@@ -20,38 +18,25 @@ namespace {
 // equal the same drawings with every item painted, in regions of any size and place. One
 // drawing mixes shapes of every kind and style, the other piles up freehand strokes.
 TEST(Occlusion, LeavingHiddenItemsOutChangesNoPixel) {
-    std::mt19937 rng(3);
-    auto n = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    const char* fills[] = {"", "pink", "#204080"};
-    const char* outlines[] = {"", "blue", "green"};
+    // Shapes of every kind and style over and beyond the canvas, and a freehand line whose
+    // points jump across it, some of it thick.
+    const DrawingMix shapes{.area = QRect(QPoint(-20, -20), QPoint(220, 180)),
+                            .strokes = 3,
+                            .stroke_reach = 30,
+                            .shape_reach = 60,
+                            .widest = 10,
+                            .text_every = 100};
+    const DrawingMix strokes{.area = QRect(QPoint(-10, -10), QPoint(210, 170)),
+                             .strokes = 10,
+                             .stroke_reach = 40,
+                             .scribble = true,
+                             .widest = 10,
+                             .text_every = 0};
     const QRect canvas(0, 0, 200, 160);
     std::size_t left_out = 0, all = 0;
     for (int drawing = 0; drawing < 8; ++drawing) {
         canvas::Surface s(measure_text);
-        const bool strokes = drawing % 2 == 1;
-        canvas::Point at{100, 80};
-        for (int i = 0; i < 1500; ++i) {
-            const canvas::Point a{n(-20, 220), n(-20, 180)};
-            const canvas::Options style{
-                .outline = outlines[n(0, 2)], .fill = fills[n(0, 2)], .width = n(0, 10)};
-            if (strokes) {
-                // A freehand line whose points jump across the canvas, some of it thick.
-                const canvas::Point next{std::clamp(at.x + n(-40, 40), -10, 210),
-                                         std::clamp(at.y + n(-40, 40), -10, 170)};
-                const canvas::Point line[] = {at, next};
-                s.create_line(line, {.outline = "blue", .width = n(1, 10)});
-                at = next;
-            } else if (i % 4 == 0) {
-                const canvas::Point line[] = {a, {a.x + n(-30, 30), a.y + n(-30, 30)}, a};
-                s.create_line(std::span(line).first(std::size_t(n(2, 3))), style);
-            } else if (i % 4 == 1) {
-                s.create_rectangle(a, {a.x + n(-60, 60), a.y + n(-60, 60)}, style);
-            } else if (i % 4 == 2) {
-                s.create_ellipse(a, {a.x + n(-60, 60), a.y + n(-60, 60)}, style);
-            } else if (i % 100 == 3) {
-                s.create_text(a, {.outline = "black", .font = "Arial 16 italic", .text = "Pour"});
-            }
-        }
+        RandomDrawing(3 + unsigned(drawing)).add(s, 1500, drawing % 2 ? strokes : shapes);
         QImage everything(canvas.size(), QImage::Format_RGB32);
         everything.fill(Qt::white);
         {

@@ -4,36 +4,14 @@
 
 #include <QImage>
 #include <QPainter>
-#include <random>
 #include <string>
 #include <thread>
 
 #include "canvas_view/qt_style.h"
+#include "support/random_drawing.h"
 
 namespace canvas_view {
 namespace {
-
-// A drawing dense enough that a repaint of it is cut into bands for threads to paint.
-void fill_densely(canvas::Surface& s, int width, int height, int items) {
-    std::mt19937 rng(11);
-    auto n = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    const char* fills[] = {"", "pink", "#204080"};
-    for (int i = 0; i < items; ++i) {
-        const canvas::Point a{n(-20, width + 20), n(-20, height + 20)};
-        const canvas::Options style{
-            .outline = i % 7 ? "blue" : "", .fill = fills[n(0, 2)], .width = n(0, 6)};
-        if (i % 10 < 8) {
-            const canvas::Point line[] = {a, {a.x + n(-6, 6), a.y + n(-6, 6)}};
-            s.create_line(line, {.outline = "green", .width = 3});
-        } else if (i % 10 == 8) {
-            s.create_rectangle(a, {a.x + n(-90, 90), a.y + n(-90, 90)}, style);
-        } else if (i % 500 == 9) {
-            s.create_text(a, {.outline = "black", .font = "Arial 16 italic", .text = "Pour"});
-        } else {
-            s.create_ellipse(a, {a.x + n(-90, 90), a.y + n(-90, 90)}, style);
-        }
-    }
-}
 
 // Threads paint a large region in bands, each through its own painter; the result equals
 // one painter's, pixel for pixel, also where band edges cut through shapes and texts and
@@ -41,7 +19,8 @@ void fill_densely(canvas::Surface& s, int width, int height, int items) {
 TEST(Compose, BandsPaintWhatOnePainterPaints) {
     if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one thread paints alone";
     canvas::Surface s(measure_text);
-    fill_densely(s, 400, 300, 6000);
+    // Dense enough that a repaint of it is cut into bands for threads to paint.
+    RandomDrawing(11).add(s, 6000, {.area = QRect(QPoint(-20, -20), QPoint(420, 320))});
     const QRect canvas(0, 0, 400, 300);
     for (const QRect region : {canvas, QRect(13, 7, 301, 211), QRect(0, 150, 400, 5)}) {
         QImage banded(canvas.size(), QImage::Format_RGB32), single = banded;

@@ -34,6 +34,8 @@ void cancel(pintavo& app, ScriptedDesktop& d) {
     app.change_couleur();
 }
 
+using Settings = AppFixture;
+
 class FillTest : public AppFixture, public ::testing::WithParamInterface<FillCase> {};
 
 // The settings decide the look of the next rectangle, ellipse and line.
@@ -88,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "non", kPicked, kPicked, kPicked}),
     CaseName());
 
-TEST_F(AppFixture, ChooserOpensAfterTheFillModeIsSet) {
+TEST_F(Settings, ChooserOpensAfterTheFillModeIsSet) {
     std::string mode_seen;
     desktop.while_choosing = [&] { mode_seen = app.transparent; };
     app.change_couleur();
@@ -99,7 +101,7 @@ TEST_F(AppFixture, ChooserOpensAfterTheFillModeIsSet) {
 
 // The fill follows the fill mode at every motion, so switching modes in the middle of a
 // drag changes the shape being drawn; an unset fill colour leaves the fill alone.
-TEST_F(AppFixture, MotionsRestyleTheCurrentShape) {
+TEST_F(Settings, MotionsRestyleTheCurrentShape) {
     desktop.colours = {"#123456"};
     app.change_couleur();
     app.figure = 1;
@@ -114,7 +116,7 @@ TEST_F(AppFixture, MotionsRestyleTheCurrentShape) {
     mouse.play(release(left, {30, 30}));
 }
 
-TEST_F(AppFixture, EffacerKeepsEverySetting) {
+TEST_F(Settings, EffacerKeepsEverySetting) {
     desktop.colours = {"#123456"};
     app.change_couleur();
     app.tracer_ellipse();
@@ -136,7 +138,7 @@ TEST_F(AppFixture, EffacerKeepsEverySetting) {
     EXPECT_EQ(e.width, 8);
 }
 
-TEST_F(AppFixture, EffacerOnAnEmptyCanvasDoesNothing) {
+TEST_F(Settings, EffacerOnAnEmptyCanvasDoesNothing) {
     app.effacer();
     app.effacer();
     EXPECT_EQ(surface.size(), 0u);

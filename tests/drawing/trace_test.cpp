@@ -27,6 +27,8 @@ const Gesture kPressOnly = click(left, {100, 100});
 const Gesture kDrag = drag(left, {100, 100}, {{150, 130}, {180, 160}});
 const Gesture kDragUpLeft = drag(left, {100, 100}, {{90, 95}, {60, 40}});
 
+using Drawing = AppFixture;
+
 class ToolTest : public AppFixture, public ::testing::WithParamInterface<ToolCase> {};
 
 TEST_P(ToolTest, LeavesTheseItems) {
@@ -83,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{Kind::line, {{99, 99}, {100, 100}}}, {Kind::line, {{99, 99}, {100, 100}}}}}),
     CaseName());
 
-TEST_F(AppFixture, ToolZeroStillSetsTheAnchorAndPreviousPoint) {
+TEST_F(Drawing, ToolZeroStillSetsTheAnchorAndPreviousPoint) {
     mouse.play(drag(left, {40, 50}, {{70, 80}}));
     EXPECT_EQ(app.xinit, 40);
     EXPECT_EQ(app.yinit, 50);
@@ -94,7 +96,7 @@ TEST_F(AppFixture, ToolZeroStillSetsTheAnchorAndPreviousPoint) {
     EXPECT_FALSE(app.widget);
 }
 
-TEST_F(AppFixture, ModifierKeysChangeNothing) {
+TEST_F(Drawing, ModifierKeysChangeNothing) {
     app.figure = 1;
     mouse.set_modifiers(Qt::ShiftModifier | Qt::ControlModifier);
     mouse.play(drag(left, {10, 20}, {{30, 40}}));
@@ -104,7 +106,7 @@ TEST_F(AppFixture, ModifierKeysChangeNothing) {
 
 // Shapes keep the style of their press, except what every motion restyles; a later
 // setting reaches only later shapes.
-TEST_F(AppFixture, LaterSettingsLeaveEarlierShapesAlone) {
+TEST_F(Drawing, LaterSettingsLeaveEarlierShapesAlone) {
     app.figure = 1;
     mouse.play(drag(left, {10, 10}, {{50, 50}}));
     const canvas::ItemId first = *app.widget;
@@ -123,7 +125,7 @@ TEST_F(AppFixture, LaterSettingsLeaveEarlierShapesAlone) {
 }
 
 // A segment keeps the colour and width of its press while its end follows the pointer.
-TEST_F(AppFixture, SegmentKeepsItsPressStyle) {
+TEST_F(Drawing, SegmentKeepsItsPressStyle) {
     app.figure = 5;
     mouse.play(press(left, {10, 10}));
     mouse.play(move({20, 20}));
@@ -136,7 +138,7 @@ TEST_F(AppFixture, SegmentKeepsItsPressStyle) {
 }
 
 // The pointer may leave the window while the button is held: the drag goes on.
-TEST_F(AppFixture, DragGoesOnOutsideTheWindow) {
+TEST_F(Drawing, DragGoesOnOutsideTheWindow) {
     app.figure = 3;
     mouse.play(drag(left, {5, 5}, {{-40, -30}, {-80, 10}}));
     ASSERT_EQ(items().size(), 3u);
@@ -145,7 +147,7 @@ TEST_F(AppFixture, DragGoesOnOutsideTheWindow) {
 
 // After "Effacer" the current item no longer exists; a drag with no new press changes
 // nothing and fails nothing.
-TEST_F(AppFixture, DragAfterEffacerTouchesNoDeletedItem) {
+TEST_F(Drawing, DragAfterEffacerTouchesNoDeletedItem) {
     app.figure = 1;
     mouse.play(press(left, {10, 10}));
     app.effacer();

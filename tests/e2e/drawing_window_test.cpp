@@ -23,7 +23,9 @@ class DrawingWindow : public ::testing::Test {
     QPoint at(int cx, int cy) const { return origin + QPoint(cx, cy); }
     QRgb pixel(const QImage& shot, int cx, int cy) const { return shot.pixel(at(cx, cy)); }
 
-    void choose(int entry, int item = -1) { ASSERT_TRUE(w.choose(canvas, entry, item)); }
+    void choose(const QString& entry, const QString& item = {}) {
+        ASSERT_TRUE(w.choose(canvas, entry, item));
+    }
 };
 
 TEST_F(DrawingWindow, OpensAtTheScreenSizeAndStaysSo) {
@@ -69,7 +71,7 @@ TEST_F(DrawingWindow, CarriesTheClassItsDesktopEntryNamesAndTheIcon) {
 // A rectangle through the menu and a drag: its 3-px blue outline lands on the rows and
 // columns around its corners, then "Effacer" leaves the canvas white.
 TEST_F(DrawingWindow, DrawsARectangleAndEffacerClearsIt) {
-    choose(2, 0);  // "figures", "Rectangle"
+    choose("figures", "Rectangle");
     w.play(drag(left, {400, 300}, {{450, 350}, {600, 450}}), canvas);
     ASSERT_TRUE(w.wait_until([&](const QImage& s) { return pixel(s, 500, 300) == kBlue; }));
     const QImage shot = x.screenshot();
@@ -81,7 +83,7 @@ TEST_F(DrawingWindow, DrawsARectangleAndEffacerClearsIt) {
         EXPECT_EQ(pixel(shot, x, 380), kBlue) << x;
     EXPECT_EQ(pixel(shot, 500, 380), kWhite);
 
-    choose(5);  // "Effacer"
+    choose("Effacer");
     ASSERT_TRUE(w.wait_until([&](const QImage& s) { return pixel(s, 500, 300) == kWhite; }));
     const QImage cleared = x.screenshot();
     for (int y = 290; y < 460; y += 3) {
@@ -92,7 +94,7 @@ TEST_F(DrawingWindow, DrawsARectangleAndEffacerClearsIt) {
 
 // A right drag that takes the rectangle by its outline carries it away whole.
 TEST_F(DrawingWindow, MovesARectangleByItsOutline) {
-    choose(2, 0);  // "figures", "Rectangle"
+    choose("figures", "Rectangle");
     w.play(drag(left, {400, 300}, {{600, 450}}), canvas);
     ASSERT_TRUE(w.wait_until([&](const QImage& s) { return pixel(s, 500, 300) == kBlue; }));
     w.play(drag(right, {500, 300}, {{560, 330}, {650, 420}}), canvas);  // by (150, 120)
@@ -111,7 +113,7 @@ TEST_F(DrawingWindow, MovesARectangleByItsOutline) {
 }
 
 TEST_F(DrawingWindow, ClosingEndsTheProgramWithoutAQuestion) {
-    choose(6, 0);  // "Aide", "Aide": the canvas holds items
+    choose("Aide", "Aide");  // the canvas holds items
     w.close();
     ASSERT_TRUE(w.process().waitForFinished(10000));
     EXPECT_EQ(w.process().exitStatus(), QProcess::NormalExit);

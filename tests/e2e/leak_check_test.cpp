@@ -52,19 +52,19 @@ TEST(LeakCheck, ASessionLeaksNothingOfItsOwn) {
     const QSize canvas = x.screen();
     const QPoint o = w.canvas_origin(canvas);
 
-    ASSERT_TRUE(w.choose(canvas, 2, 0));  // "figures", "Rectangle"
+    ASSERT_TRUE(w.choose(canvas, "figures", "Rectangle"));
     w.play(drag(left, {200, 200}, {{400, 350}}), canvas);
     ASSERT_TRUE(
         w.wait_until([&](const QImage& s) { return s.pixel(o + QPoint(300, 200)) == kBlue; }));
     w.play(drag(right, {300, 200}, {{350, 260}}), canvas);
     ASSERT_TRUE(
         w.wait_until([&](const QImage& s) { return s.pixel(o + QPoint(350, 260)) == kBlue; }));
-    ASSERT_TRUE(w.choose(canvas, 0));  // "Enregistrer"
+    ASSERT_TRUE(w.choose(canvas, "Enregistrer"));
     const QString saved = dir.filePath("dessin.png");
     ASSERT_TRUE(w.answer_dialog("Enregistrer", saved));
     ASSERT_TRUE(w.wait_until([&](const QImage&) { return QFile::exists(saved); }));
-    ASSERT_TRUE(w.choose(canvas, 6, 0));  // "Aide", "Aide"
-    ASSERT_TRUE(w.choose(canvas, 5));     // "Effacer"
+    ASSERT_TRUE(w.choose(canvas, "Aide", "Aide"));
+    ASSERT_TRUE(w.choose(canvas, "Effacer"));
     w.close();
     ASSERT_TRUE(w.process().waitForFinished(60000));
 

@@ -46,7 +46,7 @@ class Motions : public ::testing::Test {
 // a point before a turn to one after it with a straight chord, 15 pixels or more away from
 // the turning point.
 TEST_F(Motions, AFastFreehandLinePassesThroughEveryPointSent) {
-    ASSERT_TRUE(w.choose(canvas, 2, 2));  // "figures", "ligne"
+    ASSERT_TRUE(w.choose(canvas, "figures", "ligne"));
     std::vector<Point> sent;
     for (int i = 0; i < 3000; ++i) {
         const int t = i % 20;
@@ -74,7 +74,7 @@ TEST_F(Motions, AFastFreehandLinePassesThroughEveryPointSent) {
 // where the button went up, and the motion after the release changes nothing. Each drag
 // before it goes as fast as the X server takes its events.
 TEST_F(Motions, AShapeEndsWhereTheButtonWentUp) {
-    ASSERT_TRUE(w.choose(canvas, 2, 0));  // "figures", "Rectangle"
+    ASSERT_TRUE(w.choose(canvas, "figures", "Rectangle"));
     struct Shape {
         Point from, to, after;
     };

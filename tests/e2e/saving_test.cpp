@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "e2e/x_session.h"
+#include "support/image_difference.h"
 
 namespace {
 
@@ -17,22 +18,6 @@ using namespace gestures;
 
 const QRgb kBlack = qRgb(0, 0, 0);
 const QRgb kBlue = qRgb(0, 0, 255);
-
-// Where two pictures first differ, for the failure message; empty when they are equal.
-std::string difference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return "sizes differ";
-    int count = 0;
-    QPoint first(-1, -1);
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (a.pixel(x, y) == b.pixel(x, y)) continue;
-            if (!count++) first = {x, y};
-        }
-    }
-    if (!count) return {};
-    return std::to_string(count) + " pixels differ, the first at " + std::to_string(first.x()) +
-           "," + std::to_string(first.y());
-}
 
 // "Enregistrer" on the real program, with Qt's own save dialog on a real X server: what
 // the file holds is compared with what the screen showed just before.
@@ -56,7 +41,7 @@ class SavingWindowOn : public ::testing::Test {
     }
 
     void draw_a_rectangle(QPoint from, QPoint to) {
-        ASSERT_TRUE(w.choose(canvas, 2, 0));  // "figures", "Rectangle"
+        ASSERT_TRUE(w.choose(canvas, "figures", "Rectangle"));
         w.play(drag(left, {from.x(), from.y()}, {{to.x(), to.y()}}), canvas);
         const QPoint o = w.canvas_origin(canvas);
         ASSERT_TRUE(w.wait_until([&](const QImage& s) {
@@ -76,7 +61,8 @@ class SavingWindowOn : public ::testing::Test {
         const QString path = dir.filePath(name);
         const bool replaces = QFile::exists(path);
         const QDateTime before_save = QFileInfo(path).lastModified();
-        const QPoint entry = w.menu_entries(canvas).at(0).center();
+        const QPoint entry =
+            w.menu_entries(canvas).at(ProgramWindow::menu_index("Enregistrer")).center();
         x.run("xdotool", {"mousemove", QString::number(entry.x()), QString::number(entry.y()),
                           "sleep", "0.3"});
         // The screen as it stays once every repaint has landed.
@@ -115,7 +101,8 @@ class SavingWindowOn : public ::testing::Test {
     }
     std::string compare_canvas(const QImage& saved, const QImage& before, const QRect& b) const {
         const QRect part = canvas_in(b);
-        return difference(saved.copy(part.translated(-b.topLeft())), before.copy(part));
+        return image_difference(saved.copy(part.translated(-b.topLeft())), before.copy(part))
+            .text();
     }
 
     static QImage read_png(const QString& path) {
@@ -138,7 +125,7 @@ TEST_F(SavingWindow, TheFileHoldsTheScreenInsideTheCaptureBox) {
     const QImage saved = read_png(dir.filePath("dessin.png"));
     ASSERT_EQ(saved.size(), canvas - QSize(16, 55));
     ASSERT_EQ(canvas_in(b), b);
-    EXPECT_EQ(difference(saved, before.copy(b)), "");
+    EXPECT_EQ(image_difference(saved, before.copy(b)).text(), "");
     // The rectangle's top edge is in it, where the screen showed it.
     const QPoint edge = w.canvas_origin(canvas) + QPoint(400, 100) - b.topLeft();
     EXPECT_EQ(saved.pixel(edge), kBlue);
@@ -170,8 +157,10 @@ TEST_F(SavingWindow, EffacerThenEnregistrerInOneBatchSavesTheClearedCanvas) {
     };
     const qint64 pid = w.process().processId();
     ASSERT_EQ(kill(pid_t(pid), SIGSTOP), 0);
-    w.play_at_once({press(left, on(bar[5])), release(left, on(bar[5])),   // "Effacer"
-                    press(left, on(bar[0])), release(left, on(bar[0]))},  // "Enregistrer"
+    const QRect effacer = bar[ProgramWindow::menu_index("Effacer")];
+    const QRect enregistrer = bar[ProgramWindow::menu_index("Enregistrer")];
+    w.play_at_once({press(left, on(effacer)), release(left, on(effacer)),
+                    press(left, on(enregistrer)), release(left, on(enregistrer))},
                    canvas);
     ASSERT_EQ(kill(pid_t(pid), SIGCONT), 0);
     const QString path = dir.filePath("efface.png");

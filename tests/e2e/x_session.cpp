@@ -276,19 +276,51 @@ std::vector<QRect> ProgramWindow::drop_down_entries(const QRect& under) const {
     return out;
 }
 
-bool ProgramWindow::choose(QSize canvas, int entry, int item) const {
+namespace {
+
+// The menu bar as the program lays it out, left to right, each drop-down's items top to
+// bottom.
+const std::vector<std::pair<QString, QStringList>>& menu_bar() {
+    static const std::vector<std::pair<QString, QStringList>> bar = {
+        {"Enregistrer", {}},
+        {"Couleurs", {}},
+        {"figures", {"Rectangle", "elipse", "ligne", "trait"}},
+        {"Epaisseur",
+         {QString::fromUtf8("\u2581\u2581"), QString::fromUtf8("\u2582\u2582"),
+          QString::fromUtf8("\u2583\u2583"), QString::fromUtf8("\u2584\u2584")}},
+        {"Transparent", {}},
+        {"Effacer", {}},
+        {"Aide", {"Aide"}},
+    };
+    return bar;
+}
+
+}  // namespace
+
+std::size_t ProgramWindow::menu_index(const QString& entry) {
+    const auto& bar = menu_bar();
+    for (std::size_t i = 0; i < bar.size(); ++i) {
+        if (bar[i].first == entry) return i;
+    }
+    fail("no menu entry " + entry);
+}
+
+bool ProgramWindow::choose(QSize canvas, const QString& entry, const QString& item) const {
+    const std::size_t e = menu_index(entry);
     const std::vector<QRect> bar = menu_entries(canvas);
-    if (bar.size() != 7) return false;
-    click_screen(bar[std::size_t(entry)].center());
-    if (item < 0) return true;
+    if (bar.size() != menu_bar().size()) return false;
+    click_screen(bar[e].center());
+    if (item.isEmpty()) return true;
+    const qsizetype i = menu_bar()[e].second.indexOf(item);
+    if (i < 0) fail("no item " + item + " in " + entry);
     std::vector<QRect> items;
     if (!wait_until([&](const QImage&) {
-            items = drop_down_entries(bar[std::size_t(entry)]);
-            return items.size() > std::size_t(item);
+            items = drop_down_entries(bar[e]);
+            return items.size() > std::size_t(i);
         })) {
         return false;
     }
-    click_screen(items[std::size_t(item)].center());
+    click_screen(items[std::size_t(i)].center());
     return true;
 }
 

@@ -68,9 +68,12 @@ class ProgramWindow {
     std::vector<QRect> menu_entries(QSize canvas) const;
     // The entries of the drop-down that is open below `under`, top to bottom.
     std::vector<QRect> drop_down_entries(const QRect& under) const;
-    // Clicks the menu bar's entry `entry` and, for a drop-down, its item `item`, as a user
-    // would; false when the menu does not look as it should.
-    bool choose(QSize canvas, int entry, int item = -1) const;
+    // Where the entry of that label stands in the menu bar, counted from the left. The
+    // screen shows labels only as dark shapes, so they are found by their places.
+    static std::size_t menu_index(const QString& entry);
+    // Clicks the menu bar's entry of that label and, for a drop-down, its item of that
+    // label, as a user would; false when the menu does not look as it should.
+    bool choose(QSize canvas, const QString& entry, const QString& item = {}) const;
     // Waits for a window titled `title`, types the text into it and presses Return; false
     // when no such window comes.
     bool answer_dialog(const QString& title, const QString& text) const;

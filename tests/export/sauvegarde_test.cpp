@@ -13,7 +13,6 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <tuple>
 
 #include "support/app_fixture.h"
 #include "support/case_name.h"
@@ -21,12 +20,6 @@
 namespace {
 
 using namespace gestures;
-
-// The program's fields that a save must leave as they were.
-auto fields(const pintavo& a) {
-    return std::tuple(a.x, a.y, a.xinit, a.yinit, a.precedent.x, a.precedent.y, a.transparent,
-                      a.couleur, a.couleur1, a.widget, a.figure, a.epaisseur);
-}
 
 QByteArray bytes(const QString& path) {
     QFile f(path);
@@ -40,14 +33,10 @@ QByteArray content_format(const QString& path) {
     return QImageReader::imageFormat(&f);
 }
 
-// The screen's picture of a box, as the scripted desktop shows it.
+// The screen's picture of a box, as the scripted desktop shows it, in the format files
+// are read back in.
 QImage scripted_screen(const QRect& box) {
-    QImage image(box.size(), QImage::Format_RGB32);
-    for (int y = 0; y < box.height(); ++y) {
-        for (int x = 0; x < box.width(); ++x)
-            image.setPixel(x, y, ScriptedDesktop::screen_pixel(box.x() + x, box.y() + y));
-    }
-    return image;
+    return ScriptedDesktop::screen(box).convertToFormat(QImage::Format_RGB32);
 }
 
 QImage read_rgb(const QString& path) {

@@ -16,6 +16,7 @@
 #include "canvas/colour.h"
 #include "canvas_view/renderer.h"
 #include "support/brute_force.h"
+#include "support/image_difference.h"
 
 namespace storm {
 namespace {
@@ -27,14 +28,21 @@ std::uint8_t take(std::span<const std::uint8_t>& bytes) {
     return b;
 }
 
+// Numbers are read low byte first. Each byte goes into a local of its own before they are
+// combined, because the order in which the operands of one expression are evaluated is
+// unspecified: GCC and clang read the same bytes in different orders otherwise.
 int take16(std::span<const std::uint8_t>& bytes) {
-    return take(bytes) | (take(bytes) << 8);
+    const int low = take(bytes);
+    const int high = take(bytes);
+    return low | high << 8;
 }
 
 // Anywhere from a million pixels left of or above the canvas to as far right and below.
 int far_coord(std::span<const std::uint8_t>& bytes) {
-    const int v = take(bytes) | (take(bytes) << 8) | (take(bytes) << 16);
-    return v % 2000001 - 1000000;
+    const int low = take(bytes);
+    const int middle = take(bytes);
+    const int high = take(bytes);
+    return (low | middle << 8 | high << 16) % 2000001 - 1000000;
 }
 
 // The commands of the menu, by their labels; "Enregistrer" is left out, as it opens a file
@@ -82,8 +90,11 @@ Step decode(std::span<const std::uint8_t>& bytes) {
         // "Effacer" comes more rarely than the others, so that drawings grow.
         if (s.command == kEffacer && take(bytes) > 40) s.command = 0;
         if (s.command == 0 && take(bytes) < 160) {
+            const int red = take(bytes);
+            const int green = take(bytes);
+            const int blue = take(bytes);
             char hex[8];
-            std::snprintf(hex, sizeof hex, "#%02x%02x%02x", take(bytes), take(bytes), take(bytes));
+            std::snprintf(hex, sizeof hex, "#%02x%02x%02x", red, green, blue);
             s.colour = hex;
         }
         return s;
@@ -91,15 +102,15 @@ Step decode(std::span<const std::uint8_t>& bytes) {
     const std::uint8_t b = take(bytes);
     s.button = b % 8 == 0 ? gestures::middle : b % 2 ? gestures::left : gestures::right;
     const std::uint8_t where = take(bytes);
-    if (where < 215) {
-        s.at = {take16(bytes) % 900 - 50, take16(bytes) % 700 - 50};
-    } else {
-        s.at = {far_coord(bytes), far_coord(bytes)};
-    }
+    const bool near = where < 215;
+    const int x = near ? take16(bytes) % 900 - 50 : far_coord(bytes);
+    const int y = near ? take16(bytes) % 700 - 50 : far_coord(bytes);
+    s.at = {x, y};
     return s;
 }
 
-Driver::Driver() : mouse_(program_.can) {
+Driver::Driver()
+    : mouse_(program_.can), commands_(commands(program_.fenetre.findChild<QMenuBar*>())) {
     program_.fenetre.show();
     // Qt's offscreen windows are exposed as soon as the events of their showing are through.
     for (int i = 0; i < 100 && !program_.fenetre.windowHandle()->isExposed(); ++i) {
@@ -131,13 +142,10 @@ void Driver::play(const Step& s) {
         case Step::Kind::double_click:
             if (!(mouse_.held() & qb)) mouse_.play(gestures::double_click(s.button, s.at));
             break;
-        case Step::Kind::command: {
-            static std::vector<QAction*> all;
-            all = commands(program_.fenetre.findChild<QMenuBar*>());
+        case Step::Kind::command:
             if (s.command == 0) desktop_.colours.push_back(s.colour);
-            all[std::size_t(s.command)]->trigger();
+            commands_[std::size_t(s.command)]->trigger();
             break;
-        }
     }
 }
 
@@ -211,26 +219,7 @@ std::string Driver::check_image() {
         QPainter painter(&fresh);
         canvas_view::paint_every_item(painter, can.surface(), fresh.rect(), can.background());
         painter.end();
-        if (shown == fresh) return {};
-        int differ = 0, worst = 0;
-        QRect where;
-        for (int y = 0; y < fresh.height(); ++y) {
-            for (int x = 0; x < fresh.width(); ++x) {
-                const QRgb a = shown.pixel(x, y), b = fresh.pixel(x, y);
-                const int d =
-                    std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                              std::abs(qBlue(a) - qBlue(b))});
-                if (d <= tolerance) continue;
-                ++differ;
-                worst = std::max(worst, d);
-                where = where.united(QRect(x, y, 1, 1));
-            }
-        }
-        if (differ == 0) return {};
-        std::ostringstream err;
-        err << differ << " pixels differ from a fresh paint by up to " << worst << ", within "
-            << where.x() << "," << where.y() << " " << where.width() << "x" << where.height();
-        return err.str();
+        return image_difference(shown, fresh, tolerance).text();
     };
     if (can.drag_layer_shown()) {
         if (std::string broken = compare(3); !broken.empty()) return "while dragging: " + broken;

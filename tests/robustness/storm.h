@@ -5,10 +5,13 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app/programme.h"
 #include "support/scripted_desktop.h"
 #include "support/widget_mouse.h"
+
+class QAction;
 
 // Random hands on the real program: a decoder turns bytes into the steps a user could make
 // (presses, motions and releases of the three buttons in any interleaving, double clicks,
@@ -49,7 +52,8 @@ class Driver {
     ScriptedDesktop desktop_;
     programme program_{&desktop_};
     WidgetMouse mouse_;
-    canvas::ItemId first_seen_ = 1;  // no identifier below this may ever come back
+    std::vector<QAction*> commands_;  // the menu's actions, by the decoder's command index
+    canvas::ItemId first_seen_ = 1;   // no identifier below this may ever come back
 };
 
 }  // namespace storm

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "app/programme.h"
@@ -28,5 +29,10 @@ class AppFixture : public ::testing::Test {
     }
     static std::vector<canvas::Point> points(const canvas::ItemRef& r) {
         return {r.points.begin(), r.points.end()};
+    }
+    // The application's fields, for the commands that must leave them as they were.
+    static auto fields(const pintavo& a) {
+        return std::tuple(a.x, a.y, a.xinit, a.yinit, a.precedent.x, a.precedent.y, a.transparent,
+                          a.couleur, a.couleur1, a.widget, a.figure, a.epaisseur);
     }
 };

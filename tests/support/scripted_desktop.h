@@ -37,6 +37,15 @@ class ScriptedDesktop : public platform::Desktop {
     static QRgb screen_pixel(int x, int y) {
         return qRgb(x & 0xff, y & 0xff, (x >> 8) + (y >> 8) * 16);
     }
+    // The screen's picture of a box, as a capture gives it.
+    static QImage screen(const QRect& box) {
+        QImage image(box.size(), QImage::Format_RGB888);
+        for (int y = 0; y < box.height(); ++y) {
+            for (int x = 0; x < box.width(); ++x)
+                image.setPixel(x, y, screen_pixel(box.x() + x, box.y() + y));
+        }
+        return image;
+    }
 
     std::optional<std::string> choose_colour(QWidget*) override {
         ++colour_dialogs;
@@ -67,12 +76,7 @@ class ScriptedDesktop : public platform::Desktop {
         grabbed.push_back(box);
         if (while_grabbing) while_grabbing();
         if (!screen_readable) return {};
-        QImage image(box.size(), QImage::Format_RGB888);
-        for (int y = 0; y < box.height(); ++y) {
-            for (int x = 0; x < box.width(); ++x)
-                image.setPixel(x, y, screen_pixel(box.x() + x, box.y() + y));
-        }
-        return image;
+        return screen(box);
     }
 
     QImage render_window(QWidget& window, const QRect& box) override {
