@@ -175,38 +175,15 @@ TEST(CanvasViewCache, ShowsWhatAFreshPaintShows) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     canvas::Surface& s = view.surface();
     RandomDrawing drawing(5);
-    auto n = [&](int lo, int hi) { return drawing.number(lo, hi); };
     const QRect area(QPoint(-20, -20), QPoint(260, 220));
-    auto pt = [&] { return drawing.point(area); };
     const DrawingMix one{.area = area,
                          .strokes = 5,
                          .stroke_reach = 9,
                          .shape_reach = 280,
                          .widest = 10,
                          .text_every = 20};
-    const char* fills[] = {"", "pink", "#3060c0"};
     for (int step = 0; step < 400; ++step) {
-        const canvas::ItemId any =
-            s.size() ? s.next_id() - 1 - canvas::ItemId(n(0, int(s.size()) - 1)) : 0;
-        const int op = n(0, 99);
-        if (op < 58) {
-            drawing.add(s, 1, one);
-        } else if (op < 70) {
-            const canvas::Point box[] = {pt(), pt()};
-            s.set_coords(any, box);
-        } else if (op < 76) {
-            s.restyle(any, {.fill = fills[n(0, 2)], .width = n(0, 10)});
-        } else if (op < 86) {
-            const canvas::Point p = pt();
-            s.add_tag_overlapping("OME", {p.x + 5, p.y + 5}, p);
-            s.raise("OME");
-        } else if (op < 96) {
-            s.move("OME", n(-20, 20), n(-20, 20));
-        } else if (op < 99) {
-            s.remove_tag("OME");
-        } else {
-            s.delete_all();
-        }
+        drawing.edit(s, one);
         if (step % 2 == 0) QApplication::processEvents();
         if (step % 20 == 19) {
             const QImage now = shown(view);

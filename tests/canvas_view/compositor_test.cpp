@@ -4,11 +4,11 @@
 
 #include <QImage>
 #include <QPainter>
-#include <random>
 
 #include "canvas_view/qt_style.h"
 #include "canvas_view/renderer.h"
 #include "support/dense_drawing.h"
+#include "support/random_drawing.h"
 
 namespace canvas_view {
 namespace {
@@ -52,37 +52,21 @@ TEST(Compositor, AsksToRepaintAllThatChanged) {
     canvas::Surface s(measure_text);
     const QSize size(240, 180);
     Screen screen(s, size);
-    std::mt19937 rng(21);
-    auto n = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    RandomDrawing drawing(21);
+    // A pile of long strokes, then shapes and strokes over it, picked, moved and changed.
     const std::vector<canvas::Point> pile = criss_cross(300, {10, 10}, {230, 170});
     for (std::size_t i = 1; i < pile.size(); ++i) {
         const canvas::Point stroke[] = {pile[i - 1], pile[i]};
-        s.create_line(stroke, {.outline = "blue", .width = n(1, 8)});
+        s.create_line(stroke, {.outline = "blue", .width = drawing.number(1, 8)});
     }
-    const char* fills[] = {"", "pink", "#3060c0"};
+    const DrawingMix mix{.area = QRect(QPoint(-10, -10), QPoint(250, 190)),
+                         .strokes = 6,
+                         .stroke_reach = 40,
+                         .shape_reach = 60,
+                         .widest = 10,
+                         .text_every = 30};
     for (int step = 0; step < 300; ++step) {
-        const int op = n(0, 99);
-        const canvas::Point p{n(-10, 250), n(-10, 190)};
-        if (op < 30) {
-            const canvas::Point line[] = {p, {p.x + n(-40, 40), p.y + n(-40, 40)}};
-            s.create_line(line, {.outline = "green", .width = n(1, 10)});
-        } else if (op < 40) {
-            s.create_rectangle(p, {p.x + n(-60, 60), p.y + n(-60, 60)},
-                               {.outline = "blue", .fill = fills[n(0, 2)], .width = n(0, 8)});
-        } else if (op < 60) {
-            s.add_tag_overlapping("OME", {p.x + 5, p.y + 5}, p);
-            s.raise("OME");
-        } else if (op < 85) {
-            s.move("OME", n(-20, 20), n(-20, 20));
-        } else if (op < 95) {
-            s.remove_tag("OME");
-            screen.compositor().settle_drag();
-        } else if (op < 99) {
-            const canvas::Point box[] = {p, {p.x + 30, p.y + 20}};
-            s.set_coords(s.next_id() - 1 - canvas::ItemId(n(0, int(s.size()) - 1)), box);
-        } else {
-            s.delete_all();
-        }
+        drawing.edit(s, mix);
         if (step % 3 == 0) {
             screen.compositor().settle_drag();
             ASSERT_EQ(screen.show(), fresh(s, size)) << "step " << step;

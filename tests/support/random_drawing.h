@@ -48,6 +48,34 @@ class RandomDrawing {
         }
     }
 
+    // One random change of the kinds a user's gestures make: a new item of the mix more
+    // than half the time, else new corners or a new style for any item, a pick and raise
+    // under a point, a move of the group, its drop, and now and then the end of everything.
+    void edit(canvas::Surface& s, const DrawingMix& mix) {
+        static const char* const fills[] = {"", "pink", "#3060c0"};
+        const canvas::ItemId any =
+            s.size() ? s.next_id() - 1 - canvas::ItemId(number(0, int(s.size()) - 1)) : 0;
+        const int op = number(0, 99);
+        if (op < 58) {
+            add(s, 1, mix);
+        } else if (op < 70) {
+            const canvas::Point box[] = {point(mix.area), point(mix.area)};
+            s.set_coords(any, box);
+        } else if (op < 76) {
+            s.restyle(any, {.fill = fills[number(0, 2)], .width = number(0, mix.widest)});
+        } else if (op < 86) {
+            const canvas::Point p = point(mix.area);
+            s.add_tag_overlapping("OME", {p.x + 5, p.y + 5}, p);
+            s.raise("OME");
+        } else if (op < 96) {
+            s.move("OME", number(-20, 20), number(-20, 20));
+        } else if (op < 99) {
+            s.remove_tag("OME");
+        } else {
+            s.delete_all();
+        }
+    }
+
   private:
     void stroke(canvas::Surface& s, const DrawingMix& mix) {
         const canvas::Options style{.outline = number(0, 1) ? "blue" : "green",
