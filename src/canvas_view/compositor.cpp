@@ -90,12 +90,7 @@ void Compositor::draw_below(std::span<const canvas::ItemId> bottom_first) {
     for (const canvas::ItemRef& item : items)
         cover |= pixels(item.paint_bounds());
     if (cover.isEmpty()) return;
-    PartPainter part(below_, cover);
-    QPainter& p = part.canvas();
-    const QRectF out_to = reach();
-    for (const canvas::ItemRef& item : items)
-        paint_item(p, item, out_to);
-    work_.items_painted += items.size();
+    work_.items_painted += paint_items(below_, items, cover, reach());
 }
 
 // Where the image below is stale it is composed again anyway.
@@ -120,20 +115,11 @@ void Compositor::paint(QPainter& screen, const QRegion& region) {
     std::vector<canvas::ItemRef> top;
     if (!layer) top = item_refs(surface_, top_);
     const QImage& shown = top.empty() ? below_ : frame_;
-    const QRectF out_to = reach();
+    if (!top.empty()) work_.items_painted += paint_over(frame_, below_, top, region, reach());
     screen.save();
     screen.setCompositionMode(QPainter::CompositionMode_Source);
     const qreal ratio = below_.devicePixelRatio();
     for (const QRect& r : region) {
-        if (!top.empty()) {
-            PartPainter part(frame_, r);
-            part.copy(below_);
-            QPainter& p = part.canvas();
-            for (const canvas::ItemRef& item : unhidden(top, r)) {
-                paint_item(p, item, out_to);
-                ++work_.items_painted;
-            }
-        }
         screen.drawImage(QRectF(r), shown,
                          QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
     }

@@ -226,42 +226,86 @@ std::vector<canvas::ItemRef> shown_in(const canvas::Surface& surface, const QReg
     return shown;
 }
 
-std::size_t compose(QImage& image, const canvas::Surface& surface, const QRegion& region,
-                    const QColor& background, const QRectF& reach, std::uint64_t below) {
+namespace {
+
+// Runs work(image_over_the_same_pixels, band) for bands of the region, one thread each, or
+// work(image, region) on this thread when the region is small or the image's pixels are not
+// one to one with the device's, as bands are cut along device rows. Each band works through
+// an image of its own over the same pixels, so that each thread has its own painter, which
+// paints on its band's rows alone. Gives the sum of what the work gave.
+template <class Work>
+std::size_t in_bands(QImage& image, const QRegion& region, Work&& work) {
     const QRect bounds = region.boundingRect();
     std::int64_t pixels = 0;
     for (const QRect& r : region)
         pixels += std::int64_t(r.width()) * r.height();
     const int threads = int(std::min(std::thread::hardware_concurrency(), 8u));
-    // Bands are cut along device rows, so they need device pixels one to one.
     if (threads < 2 || pixels < kMinForBands || image.devicePixelRatio() != 1 ||
         bounds.height() < 2 * threads) {
-        return fill_and_paint(image, shown_in(surface, region, below), region, background, reach);
+        return work(image, region);
     }
-    // Each band finds what shows in it and paints it through an image of its own over the
-    // same pixels, so that each thread has its own painter, which paints on its band's rows
-    // alone. The threads only read the surface, which is brought up to date first, and take
-    // the fonts' resolution as it is now.
-    surface.settle();
-    font_resolution();
     uchar* const bits = image.bits();
-    std::vector<std::size_t> painted(std::size_t(threads), 0);
-    auto paint_band = [&](int i) {
+    std::vector<std::size_t> done(std::size_t(threads), 0);
+    auto band = [&](int i) {
         const int y0 = bounds.top() + bounds.height() * i / threads;
         const int y1 = bounds.top() + bounds.height() * (i + 1) / threads;
-        const QRegion band = region & QRect(bounds.left(), y0, bounds.width(), y1 - y0);
-        if (band.isEmpty()) return;
-        QImage rows(bits, image.width(), image.height(), image.bytesPerLine(), image.format());
-        painted[std::size_t(i)] =
-            fill_and_paint(rows, shown_in(surface, band, below), band, background, reach);
+        const QRegion rows = region & QRect(bounds.left(), y0, bounds.width(), y1 - y0);
+        if (rows.isEmpty()) return;
+        QImage same(bits, image.width(), image.height(), image.bytesPerLine(), image.format());
+        done[std::size_t(i)] = work(same, rows);
     };
     {
         std::vector<std::jthread> helpers;
         for (int i = 1; i < threads; ++i)
-            helpers.emplace_back(paint_band, i);
-        paint_band(0);
+            helpers.emplace_back(band, i);
+        band(0);
     }
-    return std::accumulate(painted.begin(), painted.end(), std::size_t{0});
+    return std::accumulate(done.begin(), done.end(), std::size_t{0});
+}
+
+}  // namespace
+
+// Each band finds what shows in it and paints it. The threads only read the surface, which
+// is brought up to date first, and take the fonts' resolution as it is now.
+std::size_t compose(QImage& image, const canvas::Surface& surface, const QRegion& region,
+                    const QColor& background, const QRectF& reach, std::uint64_t below) {
+    surface.settle();
+    font_resolution();
+    return in_bands(image, region, [&](QImage& target, const QRegion& part) {
+        return fill_and_paint(target, shown_in(surface, part, below), part, background, reach);
+    });
+}
+
+std::size_t paint_over(QImage& frame, const QImage& below,
+                       std::span<const canvas::ItemRef> bottom_first, const QRegion& region,
+                       const QRectF& reach) {
+    font_resolution();
+    const std::vector<canvas::ItemRef> items(bottom_first.begin(), bottom_first.end());
+    return in_bands(frame, region, [&](QImage& target, const QRegion& part) {
+        std::size_t painted = 0;
+        for (const QRect& r : part) {
+            PartPainter rect(target, r);
+            rect.copy(below);
+            QPainter& p = rect.canvas();
+            for (const canvas::ItemRef& item : unhidden(items, r)) {
+                paint_item(p, item, reach);
+                ++painted;
+            }
+        }
+        return painted;
+    });
+}
+
+std::size_t paint_items(QImage& image, std::span<const canvas::ItemRef> bottom_first,
+                        const QRegion& region, const QRectF& reach) {
+    font_resolution();
+    return in_bands(image, region, [&](QImage& target, const QRegion& part) {
+        PartPainter painter(target, part);
+        QPainter& p = painter.canvas();
+        for (const canvas::ItemRef& item : bottom_first)
+            paint_item(p, item, reach);
+        return bottom_first.size();
+    });
 }
 
 void paint_region(QImage& image, const canvas::Surface& surface, const QRect& pixels,

@@ -66,6 +66,18 @@ std::size_t compose(QImage& image, const canvas::Surface& surface, const QRegion
                     const QColor& background, const QRectF& reach,
                     std::uint64_t below = UINT64_MAX);
 
+// Copies the region of `below` into `frame`, an image of the same size, and paints over it
+// the items that can show there, bottom first, as compose cuts a large region into bands.
+// Gives the number of times an item was painted.
+std::size_t paint_over(QImage& frame, const QImage& below,
+                       std::span<const canvas::ItemRef> bottom_first, const QRegion& region,
+                       const QRectF& reach);
+
+// Paints the items, bottom first, over what the region of the image holds, as compose cuts
+// a large region into bands. Gives the number of times an item was painted.
+std::size_t paint_items(QImage& image, std::span<const canvas::ItemRef> bottom_first,
+                        const QRegion& region, const QRectF& reach);
+
 // Paints the items of the surface that can show in the device rectangle of the image over
 // the background, as compose does.
 void paint_region(QImage& image, const canvas::Surface& surface, const QRect& pixels,
