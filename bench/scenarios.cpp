@@ -197,18 +197,18 @@ class Run {
 
     // Whether the run has spent its budget; it then stops early and says so. Google
     // Benchmark reports such a run as an error without counters, so the message carries the
-    // figures of the events measured.
-    bool over_budget() {
+    // figures of the events measured, and any the scenario adds of its own parts.
+    bool over_budget(const std::string& more = {}) {
         if (samples_.size() < 3 || std::int64_t(samples_.size()) >= state_.max_iterations ||
             micros(Clock::now() - started_) / 1e6 < settings.budget_seconds)
             return false;
         summarise();
         char figures[160];
-        std::snprintf(figures, sizeof figures, " (median_us=%.3f p99_us=%.3f us_per_op=%.3f)",
+        std::snprintf(figures, sizeof figures, " (median_us=%.3f p99_us=%.3f us_per_op=%.3f",
                       result_.median_us, result_.p99_us, headline());
         result_.note = "stopped after " + std::to_string(samples_.size()) + " of " +
                        std::to_string(state_.max_iterations) + " events, over its time budget";
-        state_.SkipWithError((result_.note + figures).c_str());
+        state_.SkipWithError((result_.note + figures + more + ")").c_str());
         stopped_ = true;
         return true;
     }
@@ -477,6 +477,14 @@ std::vector<canvas::Point> presses_on(const std::vector<MixItem>& items, std::si
     return out;
 }
 
+// The figures of a gesture's part, in the form a message of a run cut short carries them.
+std::string part_figures(const std::string& part, Samples& samples) {
+    char out[96];
+    std::snprintf(out, sizeof out, " %s_median_us=%.3f %s_p99_us=%.3f", part.c_str(),
+                  samples.quantile(0.5), part.c_str(), samples.quantile(0.99));
+    return out;
+}
+
 // Per-event times of one part of a gesture, reported as a row of its own.
 void report_part(benchmark::State& state, Run& run, const std::string& part, Samples& samples) {
     Result r = run.result();
@@ -520,7 +528,8 @@ void gesture_scenario(benchmark::State& state, Drawing drawing, PeerKind kind, s
                 peer.rest();
             },
             true, &releases, true);
-        if (run.over_budget()) break;
+        if (run.over_budget(part_figures("drag", drags) + part_figures("release", releases)))
+            break;
     }
     run.result().detail = std::to_string(picked / std::max<std::size_t>(i, 1)) +
                           " items picked by a press, on average";
