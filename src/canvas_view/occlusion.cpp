@@ -8,6 +8,7 @@
 #include <span>
 
 #include "canvas_view/qt_style.h"
+#include "canvas_view/renderer.h"
 
 namespace canvas_view {
 namespace {
@@ -173,13 +174,12 @@ bool ellipse_runs(double cx, double cy, double a, double b, const QRect& region,
 }
 
 // The band of a segment in the pixel plane, as the renderer fills it.
-std::array<Pt, 4> segment_band(canvas::Point a, canvas::Point b, double width) {
-    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
-    const double k = width / 2 / std::hypot(dx, dy);
-    const double nx = -dy * k, ny = dx * k;
-    const double ax = a.x + kPixelCentre, ay = a.y + kPixelCentre;
-    const double bx = b.x + kPixelCentre, by = b.y + kPixelCentre;
-    return {Pt{ax + nx, ay + ny}, Pt{bx + nx, by + ny}, Pt{bx - nx, by - ny}, Pt{ax - nx, ay - ny}};
+std::array<Pt, 4> pixel_band(canvas::Point a, canvas::Point b, double width) {
+    const std::array<QPointF, 4> corners = segment_band(a, b, width);
+    std::array<Pt, 4> band;
+    for (std::size_t i = 0; i < band.size(); ++i)
+        band[i] = {corners[i].x() + kPixelCentre, corners[i].y() + kPixelCentre};
+    return band;
 }
 
 // The runs of what the item paints, cut to the region: those it may touch, or those it
@@ -194,7 +194,7 @@ bool item_runs(const canvas::ItemRef& item, bool touch, const QRect& region, Vis
             for (std::size_t i = 1; i < item.points.size(); ++i) {
                 const canvas::Point a = item.points[i - 1], b = item.points[i];
                 if (a == b) continue;  // butt ends on a segment of no length draw nothing
-                const std::array<Pt, 4> band = segment_band(a, b, item.width);
+                const std::array<Pt, 4> band = pixel_band(a, b, item.width);
                 if (!polygon_runs(band, touch, region, visit)) return false;
             }
             return true;

@@ -54,14 +54,6 @@ void paint_box_shape(QPainter& p, const canvas::ItemRef& item, const QRectF& rea
     p.fillPath(band, to_qcolor(item.outline));
 }
 
-// The band of a segment, as the quadrilateral that the drawn-area geometry uses.
-QPolygonF segment_band(canvas::Point a, canvas::Point b, double width) {
-    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
-    const double k = width / 2 / std::hypot(dx, dy);
-    const QPointF n(-dy * k, dx * k), pa(a.x, a.y), pb(b.x, b.y);
-    return QPolygonF({pa + n, pb + n, pb - n, pa - n});
-}
-
 // Lines are filled as their bands rather than stroked with a pen: Qt cuts stroked lines
 // to the clip before it strokes them, which moves their edges by a fraction of a pixel
 // when only part of the canvas is repainted; a filled band looks the same however it is
@@ -72,7 +64,8 @@ void paint_line(QPainter& p, const canvas::ItemRef& item, const QRectF& reach) {
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
     auto band = [&](canvas::Point a, canvas::Point b) {
-        const QPolygonF q = segment_band(a, b, item.width);
+        const std::array<QPointF, 4> c = segment_band(a, b, item.width);
+        const QPolygonF q({c[0], c[1], c[2], c[3]});
         return inside(q.boundingRect(), reach) ? q : clip(q, reach);
     };
     if (item.points.size() == 2) {
@@ -178,6 +171,14 @@ QPainter& PartPainter::canvas() {
         canvas_ = true;
     }
     return painter_;
+}
+
+// The quadrilateral that the drawn-area geometry uses for a segment.
+std::array<QPointF, 4> segment_band(canvas::Point a, canvas::Point b, double width) {
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    const double k = width / 2 / std::hypot(dx, dy);
+    const QPointF n(-dy * k, dx * k), pa(a.x, a.y), pb(b.x, b.y);
+    return {pa + n, pb + n, pb - n, pa - n};
 }
 
 void paint_item(QPainter& p, const canvas::ItemRef& item, const QRectF& reach) {

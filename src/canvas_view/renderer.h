@@ -2,7 +2,9 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPointF>
 #include <QRegion>
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -41,6 +43,11 @@ class PartPainter {
     QPainter painter_;
     bool canvas_ = false;
 };
+
+// The band that a segment's stroke fills: the segment pushed out and pulled in by half the
+// width, its corners in order around it, in canvas coordinates. The cover map takes the
+// same corners as the painter fills, so that what it counts as painted is what is painted.
+std::array<QPointF, 4> segment_band(canvas::Point a, canvas::Point b, double width);
 
 // Draws one item where its drawn area lies: a painter whose transform maps canvas
 // coordinates to pixel centres (see kPixelCentre) and with antialiasing on. `reach` is
