@@ -281,14 +281,14 @@ std::size_t paint_over(QImage& frame, const QImage& below,
                        std::span<const canvas::ItemRef> bottom_first, const QRegion& region,
                        const QRectF& reach) {
     font_resolution();
-    const std::vector<canvas::ItemRef> items(bottom_first.begin(), bottom_first.end());
     return in_bands(frame, region, [&](QImage& target, const QRegion& part) {
         std::size_t painted = 0;
         for (const QRect& r : part) {
             PartPainter rect(target, r);
             rect.copy(below);
             QPainter& p = rect.canvas();
-            for (const canvas::ItemRef& item : unhidden(items, r)) {
+            for (const canvas::ItemRef& item :
+                 unhidden({bottom_first.begin(), bottom_first.end()}, r)) {
                 paint_item(p, item, reach);
                 ++painted;
             }
