@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -197,8 +198,8 @@ class Run {
 
     // Whether the run has spent its budget; it then stops early and says so. Google
     // Benchmark reports such a run as an error without counters, so the message carries the
-    // figures of the events measured, and any the scenario adds of its own parts.
-    bool over_budget(const std::string& more = {}) {
+    // figures of the events measured, and any that `more` gives of the scenario's own parts.
+    bool over_budget(const std::function<std::string()>& more = {}) {
         if (samples_.size() < 3 || std::int64_t(samples_.size()) >= state_.max_iterations ||
             micros(Clock::now() - started_) / 1e6 < settings.budget_seconds)
             return false;
@@ -208,7 +209,7 @@ class Run {
                       result_.median_us, result_.p99_us, headline());
         result_.note = "stopped after " + std::to_string(samples_.size()) + " of " +
                        std::to_string(state_.max_iterations) + " events, over its time budget";
-        state_.SkipWithError((result_.note + figures + more + ")").c_str());
+        state_.SkipWithError((result_.note + figures + (more ? more() : "") + ")").c_str());
         stopped_ = true;
         return true;
     }
@@ -528,7 +529,8 @@ void gesture_scenario(benchmark::State& state, Drawing drawing, PeerKind kind, s
                 peer.rest();
             },
             true, &releases, true);
-        if (run.over_budget(part_figures("drag", drags) + part_figures("release", releases)))
+        if (run.over_budget(
+                [&] { return part_figures("drag", drags) + part_figures("release", releases); }))
             break;
     }
     run.result().detail = std::to_string(picked / std::max<std::size_t>(i, 1)) +
