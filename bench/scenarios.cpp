@@ -403,10 +403,12 @@ void fill_floor(benchmark::State& state) {
     record(r);
 }
 
-void ingest_scenario(benchmark::State& state, PeerKind kind, std::size_t n) {
-    Run run(state, "ingest", kind, n);
+// Freehand motions on top of the drawing, each adding one segment that the pen gives, with
+// the view brought up to date. The drawing is built and its paints are done before the first
+// motion is timed.
+void add_segments(benchmark::State& state, Run& run, StrokeWalker pen) {
     if (run.skipped()) return;
-    StrokeWalker pen(99);
+    run.world();
     drain_events();
     for (auto _ : state) {
         const MixItem segment = pen.next_segment();
@@ -414,6 +416,11 @@ void ingest_scenario(benchmark::State& state, PeerKind kind, std::size_t n) {
         if (run.over_budget()) break;
     }
     run.finish();
+}
+
+void ingest_scenario(benchmark::State& state, PeerKind kind, std::size_t n) {
+    Run run(state, "ingest", kind, n);
+    add_segments(state, run, StrokeWalker(99));
 }
 
 void rect_drag_scenario(benchmark::State& state, PeerKind kind, std::size_t n) {
@@ -544,16 +551,7 @@ void gesture_scenario(benchmark::State& state, Drawing drawing, PeerKind kind, s
 // adding a segment on top of the pile.
 void freehand_scenario(benchmark::State& state, Drawing drawing, PeerKind kind, std::size_t n) {
     Run run(state, "freehand" + drawing_suffix(drawing), kind, n, drawing);
-    if (run.skipped()) return;
-    StrokeWalker hand(5, {.shortest = 3, .longest = 6, .lifts = false});
-    run.world();
-    drain_events();
-    for (auto _ : state) {
-        const MixItem segment = hand.next_segment();
-        run.event([&](Peer& peer) { peer.add(segment); });
-        if (run.over_budget()) break;
-    }
-    run.finish();
+    add_segments(state, run, StrokeWalker(5, {.shortest = 3, .longest = 6, .lifts = false}));
 }
 
 void delete_scenario(benchmark::State& state, PeerKind kind, std::size_t n) {
