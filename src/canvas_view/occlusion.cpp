@@ -249,6 +249,17 @@ std::uint64_t bits_between(int from, int to) {
     return up_to & ~((std::uint64_t{1} << from) - 1);
 }
 
+// Calls f(word, bits) for each word of a row of bits that pixels [from, to) meet, counted
+// from the row's start, with the bits of those pixels; f says whether to go on.
+template <class Word, class F>
+bool each_word(Word* line, int from, int to, F&& f) {
+    for (int w = from / 64; w * 64 < to; ++w) {
+        if (!f(line[w], bits_between(std::max(from - w * 64, 0), std::min(to - w * 64, 64))))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 CoverMap::CoverMap(const QRegion& region)
@@ -261,10 +272,11 @@ CoverMap::CoverMap(const QRegion& region)
     // are.
     for (const QRect& r : region) {
         for (int row = r.top(); row <= r.bottom(); ++row) {
-            std::uint64_t* line = &bits_[std::size_t(row - region_.top()) * std::size_t(words_)];
-            const int from = r.left() - region_.left(), to = r.right() + 1 - region_.left();
-            for (int w = from / 64; w * 64 < to; ++w)
-                line[w] &= ~bits_between(std::max(from - w * 64, 0), std::min(to - w * 64, 64));
+            each_word(row_bits(row), r.left() - region_.left(), r.right() + 1 - region_.left(),
+                      [](std::uint64_t& word, std::uint64_t bits) {
+                          word &= ~bits;
+                          return true;
+                      });
             open_in_row_[std::size_t(row - region_.top())] += r.width();
         }
         uncovered_ += std::int64_t(r.width()) * r.height();
@@ -273,27 +285,21 @@ CoverMap::CoverMap(const QRegion& region)
 
 bool CoverMap::covered(int row, int x0, int x1) const {
     if (open_in_row_[std::size_t(row - region_.top())] == 0) return true;
-    const std::uint64_t* line = &bits_[std::size_t(row - region_.top()) * std::size_t(words_)];
-    const int from = x0 - region_.left(), to = x1 - region_.left();
-    for (int w = from / 64; w * 64 < to; ++w) {
-        const std::uint64_t want =
-            bits_between(std::max(from - w * 64, 0), std::min(to - w * 64, 64));
-        if ((line[w] & want) != want) return false;
-    }
-    return true;
+    return each_word(row_bits(row), x0 - region_.left(), x1 - region_.left(),
+                     [](std::uint64_t word, std::uint64_t bits) { return (word & bits) == bits; });
 }
 
 void CoverMap::cover(int row, int x0, int x1) {
-    std::uint64_t* line = &bits_[std::size_t(row - region_.top()) * std::size_t(words_)];
-    const int from = x0 - region_.left(), to = x1 - region_.left();
-    for (int w = from / 64; w * 64 < to; ++w) {
-        const std::uint64_t add =
-            bits_between(std::max(from - w * 64, 0), std::min(to - w * 64, 64)) & ~line[w];
-        line[w] |= add;
-        const int newly = std::popcount(add);
-        open_in_row_[std::size_t(row - region_.top())] -= newly;
-        uncovered_ -= newly;
-    }
+    int& open = open_in_row_[std::size_t(row - region_.top())];
+    each_word(row_bits(row), x0 - region_.left(), x1 - region_.left(),
+              [&](std::uint64_t& word, std::uint64_t bits) {
+                  const std::uint64_t add = bits & ~word;
+                  word |= add;
+                  const int newly = std::popcount(add);
+                  open -= newly;
+                  uncovered_ -= newly;
+                  return true;
+              });
 }
 
 QRect CoverMap::open() const {
@@ -301,7 +307,7 @@ QRect CoverMap::open() const {
     int top = region_.height(), bottom = -1, left = region_.width(), right = -1;
     for (int row = 0; row < region_.height(); ++row) {
         if (open_in_row_[std::size_t(row)] == 0) continue;
-        const std::uint64_t* line = &bits_[std::size_t(row) * std::size_t(words_)];
+        const std::uint64_t* line = row_bits(region_.top() + row);
         for (int w = 0; w < words_; ++w) {
             const std::uint64_t gaps = ~line[w];
             if (gaps == 0) continue;

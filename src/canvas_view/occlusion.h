@@ -32,6 +32,13 @@ class CoverMap {
   private:
     bool covered(int row, int x0, int x1) const;  // pixels [x0, x1) of a row
     void cover(int row, int x0, int x1);
+    // The bits of a row of the region's bounding rectangle, one a pixel from its left edge.
+    std::uint64_t* row_bits(int row) {
+        return &bits_[std::size_t(row - region_.top()) * std::size_t(words_)];
+    }
+    const std::uint64_t* row_bits(int row) const {
+        return &bits_[std::size_t(row - region_.top()) * std::size_t(words_)];
+    }
 
     QRect region_;  // the region's bounding rectangle
     int words_;     // per row, one bit a pixel
