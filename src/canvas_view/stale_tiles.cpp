@@ -36,10 +36,15 @@ QRect StaleTiles::tiles_of(const QRect& pixels) const {
 }
 
 void StaleTiles::set(int column, int row) {
-    const std::size_t at = std::size_t(row) * std::size_t(columns_) + std::size_t(column);
-    if (marks_[at]) return;
-    marks_[at] = true;
+    if (stale(column, row)) return;
+    marks_[at(column, row)] = true;
     ++count_;
+}
+
+void StaleTiles::unset(int column, int row) {
+    if (!stale(column, row)) return;
+    marks_[at(column, row)] = false;
+    --count_;
 }
 
 void StaleTiles::mark(const QRect& pixels) {
@@ -79,11 +84,8 @@ std::vector<QRegion> StaleTiles::take(const QRect& area) {
                 continue;
             }
             const int first = column;
-            while (column <= t.right() && stale(column, row)) {
-                marks_[std::size_t(row) * std::size_t(columns_) + std::size_t(column)] = false;
-                --count_;
-                ++column;
-            }
+            while (column <= t.right() && stale(column, row))
+                unset(column++, row);
             const auto above = std::find_if(
                 done.begin() + std::ptrdiff_t(open_from), done.begin() + std::ptrdiff_t(row_from),
                 [&](const QRect& r) { return r.left() == first && r.right() == column - 1; });

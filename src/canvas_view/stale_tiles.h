@@ -37,10 +37,12 @@ class StaleTiles {
   private:
     // The tiles that the pixels meet, as columns and rows; empty when none.
     QRect tiles_of(const QRect& pixels) const;
-    void set(int column, int row);
-    bool stale(int column, int row) const {
-        return marks_[std::size_t(row) * std::size_t(columns_) + std::size_t(column)];
+    std::size_t at(int column, int row) const {
+        return std::size_t(row) * std::size_t(columns_) + std::size_t(column);
     }
+    bool stale(int column, int row) const { return marks_[at(column, row)]; }
+    void set(int column, int row);
+    void unset(int column, int row);
 
     QRect canvas_;
     int columns_ = 0, rows_ = 0;
