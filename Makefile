@@ -13,8 +13,10 @@ TSAN_BUILD ?= build-tsan
 TSAN_ENV = TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1"
 TSAN_TARGETS = canvas_view_tests storm_tests app_tests
 
-# The project's own builds treat warnings as errors; the benchmark is built by make bench only.
-CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINTAVO_WERROR=ON
+# The project's own builds treat warnings as errors; `$(call configure_in,DIR)` configures
+# one in DIR. The benchmark is built by make bench only.
+configure_in = cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINTAVO_WERROR=ON
+CONFIGURE = $(call configure_in,$(BUILD))
 
 # Extra flags for the benchmark program, such as --sizes=1000,10000 or --benchmark_filter=.
 BENCH_ARGS ?=
@@ -73,12 +75,11 @@ storm: build
 		tests/storm_tests
 
 tsan-build: deps
-	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINTAVO_WERROR=ON -DPINTAVO_TSAN=ON
+	$(call configure_in,$(TSAN_BUILD)) -DPINTAVO_TSAN=ON
 	cmake --build $(TSAN_BUILD) -j$(JOBS) --target $(TSAN_TARGETS)
 
 sanitize-build: deps
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINTAVO_WERROR=ON \
-		-DPINTAVO_SANITIZE=ON
+	$(call configure_in,$(SANITIZE_BUILD)) -DPINTAVO_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 
 # libFuzzer over the storm's step decoder, for FUZZ_SECONDS (ten minutes unless told). What
@@ -87,8 +88,7 @@ sanitize-build: deps
 FUZZ_SECONDS ?= 600
 fuzz:
 	@scripts/install-deps fuzz
-	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINTAVO_WERROR=ON \
-		-DPINTAVO_FUZZ=ON
+	CXX=clang++ $(call configure_in,build-fuzz) -DPINTAVO_FUZZ=ON
 	cmake --build build-fuzz -j$(JOBS) --target steps_fuzzer
 	mkdir -p build-fuzz/crashes
 	ASAN_OPTIONS=detect_leaks=0 build-fuzz/tests/steps_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=2048 \
