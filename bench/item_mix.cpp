@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "tests/support/dense_drawing.h"
+
 namespace bench {
 namespace {
 
@@ -146,20 +148,13 @@ std::string drawing_suffix(Drawing d) {
 }
 
 std::vector<MixItem> make_criss_cross(std::size_t n, std::uint64_t seed) {
-    std::mt19937_64 rng(seed);
+    const std::vector<canvas::Point> points = criss_cross(n + 1, kPileFrom, kPileTo, seed);
     std::vector<MixItem> items;
     items.reserve(n);
-    canvas::Point at{(kPileFrom.x + kPileTo.x) / 2, (kPileFrom.y + kPileTo.y) / 2};
-    while (items.size() < n) {
-        const double angle = unit(rng) * 2 * std::numbers::pi, length = 30 + 30 * unit(rng);
-        const canvas::Point to{at.x + int(std::lround(length * std::cos(angle))),
-                               at.y + int(std::lround(length * std::sin(angle)))};
-        if (to.x < kPileFrom.x || to.x > kPileTo.x || to.y < kPileFrom.y || to.y > kPileTo.y)
-            continue;
-        MixItem s = line(at, to, 3);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        MixItem s = line(points[i - 1], points[i], 3);
         s.outline = kPalette[0];
         items.push_back(s);
-        at = to;
     }
     return items;
 }
