@@ -283,6 +283,33 @@ CoverMap::CoverMap(const QRegion& region)
     }
 }
 
+CoverMap::CoverMap(const QRegion& region, const PixelMask& open) : CoverMap(region) {
+    for (int row = region_.top(); row <= region_.bottom(); ++row) {
+        std::uint64_t* line = row_bits(row);
+        int& in_row = open_in_row_[std::size_t(row - region_.top())];
+        for (int w = 0; w < words_; ++w) {
+            const std::uint64_t add = ~open.bits(row, region_.left() + w * 64) & ~line[w];
+            line[w] |= add;
+            const int newly = std::popcount(add);
+            in_row -= newly;
+            uncovered_ -= newly;
+        }
+    }
+}
+
+std::uint64_t CoverMap::covered_bits(int row, int x) const {
+    if (row < region_.top() || row > region_.bottom()) return ~std::uint64_t{0};
+    const int at = x - region_.left();
+    if (at >= words_ * 64 || at <= -64) return ~std::uint64_t{0};
+    const std::uint64_t* line = row_bits(row);
+    // Two neighbouring words give the 64 bits from any offset; what lies outside the region's
+    // bounds counts as painted over.
+    const int w = at >= 0 ? at / 64 : -1, shift = at - w * 64;
+    const std::uint64_t low = w >= 0 ? line[w] : ~std::uint64_t{0};
+    const std::uint64_t high = w + 1 < words_ ? line[w + 1] : ~std::uint64_t{0};
+    return shift == 0 ? low : (low >> shift) | (high << (64 - shift));
+}
+
 bool CoverMap::covered(int row, int x0, int x1) const {
     if (open_in_row_[std::size_t(row - region_.top())] == 0) return true;
     return each_word(row_bits(row), x0 - region_.left(), x1 - region_.left(),
@@ -290,6 +317,10 @@ bool CoverMap::covered(int row, int x0, int x1) const {
 }
 
 void CoverMap::cover(int row, int x0, int x1) {
+    if (row < region_.top() || row > region_.bottom()) return;
+    x0 = std::max(x0, region_.left());
+    x1 = std::min(x1, region_.right() + 1);
+    if (x0 >= x1) return;
     int& open = open_in_row_[std::size_t(row - region_.top())];
     each_word(row_bits(row), x0 - region_.left(), x1 - region_.left(),
               [&](std::uint64_t& word, std::uint64_t bits) {
@@ -338,6 +369,14 @@ bool CoverMap::shows(const canvas::ItemRef& item) {
         return true;
     });
     return true;
+}
+
+void each_touched_run(const canvas::ItemRef& item, const QRect& clip,
+                      const std::function<void(int, int, int)>& touched) {
+    item_runs(item, true, clip, [&](const Run& r) {
+        touched(r.row, r.x0, r.x1);
+        return true;
+    });
 }
 
 // A long stroke's box meets many regions that the stroke itself passes far from. A text's
