@@ -206,18 +206,28 @@ bool item_runs(const canvas::ItemRef& item, bool touch, const QRect& region, Vis
             const canvas::Point a = item.points[0], b = item.points[1];
             const double h = outlined ? item.width / 2.0 : 0;
             const double x0 = a.x + c - h, y0 = a.y + c - h, x1 = b.x + c + h, y1 = b.y + c + h;
+            // The fill reaches the edge itself, under the middle of the band. The two are
+            // painted one after the other, each with its own antialiased rim, so a pixel that
+            // each paints only in part still shows what lies below: a pixel is covered wholly
+            // only where the fill alone or the band alone covers it.
+            const double fx0 = a.x + c, fy0 = a.y + c, fx1 = b.x + c, fy1 = b.y + c;
             if (item.kind == canvas::Kind::ellipse) {
                 // The inside of a hollow ellipse shows what lies below, so only the box says
-                // where it may touch.
+                // where it may touch; a filled one covers what its fill does.
                 if (touch) return box_runs(x0, y0, x1, y1, true, 0, region, visit);
                 if (!filled) return true;
-                return ellipse_runs((x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2, (y1 - y0) / 2,
-                                    region, visit);
+                return ellipse_runs((fx0 + fx1) / 2, (fy0 + fy1) / 2, (fx1 - fx0) / 2,
+                                    (fy1 - fy0) / 2, region, visit);
             }
             const double ix0 = a.x + c + h, iy0 = a.y + c + h, ix1 = b.x + c - h, iy1 = b.y + c - h;
-            if (filled || ix0 >= ix1 || iy0 >= iy1)
-                return box_runs(x0, y0, x1, y1, touch, kEdgeSlack, region, visit);
-            // A hollow rectangle paints its band as four strips.
+            const bool banded = outlined && ix0 < ix1 && iy0 < iy1;
+            if (touch && (filled || !banded))
+                return box_runs(x0, y0, x1, y1, true, kEdgeSlack, region, visit);
+            if (!touch && filled && !box_runs(fx0, fy0, fx1, fy1, false, kEdgeSlack, region, visit))
+                return false;
+            if (!outlined) return true;
+            if (!banded) return box_runs(x0, y0, x1, y1, touch, kEdgeSlack, region, visit);
+            // The band is four strips around the middle.
             return box_runs(x0, y0, x1, iy0, touch, kEdgeSlack, region, visit) &&
                    box_runs(x0, iy1, x1, y1, touch, kEdgeSlack, region, visit) &&
                    box_runs(x0, iy0, ix0, iy1, touch, kEdgeSlack, region, visit) &&

@@ -85,5 +85,59 @@ TEST(Occlusion, OnlyWhatPaintsAPixelWhollyHidesIt) {
     EXPECT_THAT(shown, ::testing::Contains(text));
 }
 
+// What the cover map and the stale pixels rest on, item by item: a pixel that an item is
+// said to cover wholly comes out the same whatever lay below it, and a pixel outside the runs
+// it is said to touch keeps what lay below. Items of every kind and style, small, flat and
+// thin ones among them, are painted alone over white and over black.
+TEST(Occlusion, CoveredPixelsHideWhatLiesBelowAndUntouchedOnesKeepIt) {
+    const QRect canvas(0, 0, 120, 90);
+    const DrawingMix mix{.area = QRect(10, 10, 100, 70),
+                         .strokes = 3,
+                         .stroke_reach = 20,
+                         .shape_reach = 30,
+                         .widest = 9,
+                         .text_every = 20};
+    // Flat filled shapes with an outline, where the fill's rim and the band's inner rim meet
+    // in the same pixels, and then random items.
+    auto flat = [](canvas::Surface& s, int n) {
+        const canvas::Point a{10, 40}, b{10 + 52, 40 + 2 + n % 8};
+        const canvas::Options style{.outline = "blue", .fill = "pink", .width = 1 + n / 8 % 5};
+        n / 40 ? s.create_rectangle(a, b, style) : s.create_ellipse(a, b, style);
+    };
+    RandomDrawing drawing(5);
+    for (int n = 0; n < 480; ++n) {
+        canvas::Surface s(measure_text);
+        n < 80 ? flat(s, n) : drawing.add(s, 1, mix);
+        const canvas::ItemRef item = *s.item(s.next_id() - 1);
+        QImage over[2] = {QImage(canvas.size(), QImage::Format_RGB32),
+                          QImage(canvas.size(), QImage::Format_RGB32)};
+        over[0].fill(Qt::white);
+        over[1].fill(Qt::black);
+        for (QImage& image : over) {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(kPixelCentre, kPixelCentre);
+            paint_item(p, item, reach_of(canvas));
+        }
+        CoverMap cover(canvas);
+        cover.shows(item);
+        PixelMask touched(canvas);
+        each_touched_run(item, canvas, [&](int row, int x0, int x1) { touched.add(row, x0, x1); });
+        for (int y = 0; y < canvas.height(); ++y) {
+            for (int x = 0; x < canvas.width(); ++x) {
+                const QRgb white = over[0].pixel(x, y), black = over[1].pixel(x, y);
+                if (cover.covered_bits(y, x) & 1) {
+                    ASSERT_EQ(white, black) << "item " << n << " at " << x << "," << y;
+                }
+                if (!touched.contains(x, y)) {
+                    ASSERT_EQ(white, qRgb(255, 255, 255))
+                        << "item " << n << " at " << x << "," << y;
+                    ASSERT_EQ(black, qRgb(0, 0, 0)) << "item " << n << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace canvas_view
