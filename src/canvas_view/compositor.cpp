@@ -67,10 +67,38 @@ void Compositor::resize(QSize size, qreal ratio, QImage::Format format) {
 }
 
 // The top items are drawn over the image, not into it.
-void Compositor::compose_below(const QRegion& region) {
-    work_.items_painted += compose(below_, surface_, region, background_, reach(), top_from_);
-    for (const QRect& r : region)
-        work_.pixels_composed += std::uint64_t(r.width()) * std::uint64_t(r.height());
+void Compositor::compose_below(const QRegion& region, const PixelMask* only) {
+    work_.items_painted += compose(below_, surface_, region, background_, reach(), top_from_, only);
+    for (const QRect& r : region) {
+        work_.pixels_composed += only ? std::uint64_t(only->count(r))
+                                      : std::uint64_t(r.width()) * std::uint64_t(r.height());
+    }
+}
+
+// A paint shows the image below only where what it draws over it, the top items or the
+// drag layer, leaves it open: the stale pixels that those hide are left stale, to be composed
+// once something uncovers them. So a raised group costs, at its press, what shows around its
+// items, and each motion of its drag what that motion uncovers. A scaled image is composed
+// tile by tile, as its pixels do not fall on the canvas's one to one.
+void Compositor::compose_stale(const QRegion& region, bool layer,
+                               std::span<const canvas::ItemRef> bottom_first_top) {
+    if (!stale_.any_in(region.boundingRect())) return;
+    if (below_.devicePixelRatio() != 1) {
+        for (const QRegion& stale : stale_.take(region.boundingRect()))
+            compose_below(stale, nullptr);
+        return;
+    }
+    CoverMap over(region);
+    if (layer) {
+        layer_.cover(over);
+    } else {
+        for (auto it = bottom_first_top.rbegin(); it != bottom_first_top.rend() && !over.full();
+             ++it)
+            over.shows(*it);
+    }
+    PixelMask need;
+    for (const QRegion& stale : stale_.take(over, need))
+        compose_below(stale, &need);
 }
 
 void Compositor::sort_top() {
@@ -105,15 +133,13 @@ void Compositor::fold_top() {
 void Compositor::paint(QPainter& screen, const QRegion& region) {
     pending_ = QRect();
     if (below_.isNull()) return;
-    for (const QRegion& stale : stale_.take(region.boundingRect()))
-        compose_below(stale);
-
     sort_top();
     const bool layer = !top_.empty() && use_layer();
     // The top items are drawn over a copy of the image below, each rectangle on a part of
     // its own, and the copy goes to the screen.
     std::vector<canvas::ItemRef> top;
     if (!layer) top = item_refs(surface_, top_);
+    compose_stale(region, layer, top);
     const QImage& shown = top.empty() ? below_ : frame_;
     if (!top.empty()) work_.items_painted += paint_over(frame_, below_, top, region, reach());
     screen.save();

@@ -71,7 +71,9 @@ class Compositor : public canvas::SurfaceObserver {
     QRect pixels(const canvas::Box& paint_bounds) const;
     QRectF reach() const;
     void damage(const QRect& r);
-    void compose_below(const QRegion& region);
+    void compose_below(const QRegion& region, const PixelMask* only);
+    void compose_stale(const QRegion& region, bool layer,
+                       std::span<const canvas::ItemRef> bottom_first_top);
     void draw_below(std::span<const canvas::ItemId> bottom_first);
     void fold_top();
     void sort_top();
@@ -85,7 +87,7 @@ class Compositor : public canvas::SurfaceObserver {
     QRect canvas_;  // the widget's pixels
 
     // Every item below top_from_ in the stacking order, composed over the background,
-    // except in its stale tiles.
+    // except at its stale pixels.
     QImage below_;
     StaleTiles stale_;
     // Where a paint draws the top items over a copy of the image below.

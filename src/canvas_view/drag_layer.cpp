@@ -29,6 +29,26 @@ std::size_t DragLayer::draw(const std::vector<canvas::ItemRef>& bottom_first, co
     return shown.size();
 }
 
+void DragLayer::cover(CoverMap& over) const {
+    const std::optional<QPoint> at = place();
+    if (!at) return;
+    const QRect placed(*at, image_.size());
+    const QRect rows = placed & over.bounds();
+    for (int y = rows.top(); y <= rows.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image_.constScanLine(y - at->y()));
+        for (int x = rows.left(); x <= rows.right();) {
+            if (qAlpha(line[x - at->x()]) != 255) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x <= rows.right() && qAlpha(line[x - at->x()]) == 255)
+                ++x;
+            over.cover(y, from, x);
+        }
+    }
+}
+
 void DragLayer::clear() {
     image_ = QImage();
     ids_.clear();

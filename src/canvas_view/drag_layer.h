@@ -12,6 +12,8 @@
 
 namespace canvas_view {
 
+class CoverMap;
+
 // A dragged group drawn once into an image of its own, which each repaint then shifts
 // over what lies below instead of drawing every item of the group again.
 //
@@ -44,6 +46,9 @@ class DragLayer {
     // made alike; nothing when they moved apart or further than the margin.
     std::optional<QPoint> place() const;
     const QImage& image() const { return image_; }
+    // Counts as painted over, in the cover map, the pixels that the layer paints opaquely
+    // where it goes now: there the layer is all that shows.
+    void cover(CoverMap& over) const;
     const std::vector<canvas::ItemId>& ids() const { return ids_; }
 
   private:

@@ -4,6 +4,7 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <thread>
 
@@ -126,6 +127,38 @@ std::size_t fill_and_paint(QImage& image, std::span<const canvas::ItemRef> botto
     return bottom_first.size();
 }
 
+// Paints the items into an image of the region's size of its own and copies into the image
+// only the pixels of the region that are in `only`.
+std::size_t fill_and_copy(QImage& image, std::span<const canvas::ItemRef> bottom_first,
+                          const QRegion& region, const PixelMask& only, const QColor& background,
+                          const QRectF& reach) {
+    const QRect bounds = region.boundingRect() & only.bounds() & image.rect();
+    if (bounds.isEmpty()) return 0;
+    QImage apart(bounds.size(), image.format());
+    apart.fill(background);
+    if (!bottom_first.empty()) {
+        QPainter p(&apart);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.translate(kPixelCentre - bounds.left(), kPixelCentre - bounds.top());
+        for (const canvas::ItemRef& item : bottom_first)
+            paint_item(p, item, reach);
+    }
+    const int depth = image.depth() / 8;
+    for (const QRect& r : region) {
+        const QRect in = r & bounds;
+        for (int row = in.top(); row <= in.bottom(); ++row) {
+            uchar* to = image.scanLine(row);
+            const uchar* from = apart.constScanLine(row - bounds.top());
+            only.each_run(row, in.left(), in.right() + 1, [&](int x0, int x1) {
+                std::memcpy(to + qsizetype(x0) * depth,
+                            from + qsizetype(x0 - bounds.left()) * depth,
+                            std::size_t(x1 - x0) * std::size_t(depth));
+            });
+        }
+    }
+    return bottom_first.size();
+}
+
 }  // namespace
 
 PartPainter::PartPainter(QImage& image, const QRegion& region) : pixels_(region.boundingRect()) {
@@ -212,10 +245,16 @@ std::vector<canvas::ItemRef> item_refs(const canvas::Surface& surface,
 
 std::vector<canvas::ItemRef> shown_in(const canvas::Surface& surface, const QRegion& region,
                                       std::uint64_t below) {
-    std::vector<canvas::ItemRef> shown;
     CoverMap cover(region);
+    return shown_in(surface, cover, below);
+}
+
+std::vector<canvas::ItemRef> shown_in(const canvas::Surface& surface, CoverMap& cover,
+                                      std::uint64_t below) {
+    std::vector<canvas::ItemRef> shown;
+    if (cover.full()) return shown;
     surface.items_from_top(
-        canvas_box(region.boundingRect()),
+        canvas_box(cover.open()),
         [&](const canvas::ItemRef& item) {
             if (item.order < below && cover.shows(item)) shown.push_back(item);
         },
@@ -269,11 +308,17 @@ std::size_t in_bands(QImage& image, const QRegion& region, Work&& work) {
 // Each band finds what shows in it and paints it. The threads only read the surface, which
 // is brought up to date first, and take the fonts' resolution as it is now.
 std::size_t compose(QImage& image, const canvas::Surface& surface, const QRegion& region,
-                    const QColor& background, const QRectF& reach, std::uint64_t below) {
+                    const QColor& background, const QRectF& reach, std::uint64_t below,
+                    const PixelMask* only) {
     surface.settle();
     font_resolution();
     return in_bands(image, region, [&](QImage& target, const QRegion& part) {
-        return fill_and_paint(target, shown_in(surface, part, below), part, background, reach);
+        if (!only) {
+            return fill_and_paint(target, shown_in(surface, part, below), part, background, reach);
+        }
+        CoverMap cover(part, *only);
+        return fill_and_copy(target, shown_in(surface, cover, below), part, *only, background,
+                             reach);
     });
 }
 

@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "canvas/surface.h"
+#include "canvas_view/pixel_mask.h"
 
 namespace canvas_view {
+
+class CoverMap;
 
 // A painter on the part of an image that a rectangle covers, through an image that shares
 // that part's pixels and no more. Qt's rasteriser walks an antialiased shape over the whole
@@ -63,15 +66,22 @@ std::vector<canvas::ItemRef> item_refs(const canvas::Surface& surface,
 // are left out, and the search ends where the region is wholly painted over.
 std::vector<canvas::ItemRef> shown_in(const canvas::Surface& surface, const QRegion& region,
                                       std::uint64_t below = UINT64_MAX);
+// The same for the pixels that the cover map leaves open, which it then counts as painted.
+std::vector<canvas::ItemRef> shown_in(const canvas::Surface& surface, CoverMap& cover,
+                                      std::uint64_t below = UINT64_MAX);
 
 // Fills the region of device pixels of the image with the background and paints over it,
 // bottom first, the items below `below` that can show there. `reach` is reach_of(the
 // canvas's pixels). A large region is cut into bands that threads paint at once; each band
 // comes out as a clipped repaint of that band alone would, pixel for pixel. Gives the number
 // of times an item was painted, once for each band it was painted in.
+//
+// With `only`, on an image whose pixels are the canvas's one to one, just the pixels of the
+// region that are also in `only` are composed, and no other pixel of the image changes: what
+// can show only elsewhere is not even looked for.
 std::size_t compose(QImage& image, const canvas::Surface& surface, const QRegion& region,
-                    const QColor& background, const QRectF& reach,
-                    std::uint64_t below = UINT64_MAX);
+                    const QColor& background, const QRectF& reach, std::uint64_t below = UINT64_MAX,
+                    const PixelMask* only = nullptr);
 
 // Copies the region of `below` into `frame`, an image of the same size, and paints over it
 // the items that can show there, bottom first, as compose cuts a large region into bands.

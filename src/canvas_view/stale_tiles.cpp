@@ -1,6 +1,7 @@
 #include "canvas_view/stale_tiles.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "canvas_view/occlusion.h"
 #include "canvas_view/qt_style.h"
@@ -12,18 +13,23 @@ int floor_div(int a, int b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
+// The bits of one tile's row in a word of the mask.
+constexpr std::uint64_t kTileRow = (std::uint64_t{1} << StaleTiles::kTile) - 1;
+
 }  // namespace
 
 void StaleTiles::reset(const QRect& canvas) {
     canvas_ = canvas;
     columns_ = canvas.isEmpty() ? 0 : (canvas.width() + kTile - 1) / kTile;
     rows_ = canvas.isEmpty() ? 0 : (canvas.height() + kTile - 1) / kTile;
+    stale_ = PixelMask(canvas);
+    marks_.assign(std::size_t(columns_) * std::size_t(rows_), false);
+    count_ = 0;
     mark_all();
 }
 
 void StaleTiles::mark_all() {
-    marks_.assign(std::size_t(columns_) * std::size_t(rows_), true);
-    count_ = marks_.size();
+    mark(canvas_);
 }
 
 QRect StaleTiles::tiles_of(const QRect& pixels) const {
@@ -36,18 +42,18 @@ QRect StaleTiles::tiles_of(const QRect& pixels) const {
 }
 
 void StaleTiles::set(int column, int row) {
-    if (stale(column, row)) return;
+    if (marked(column, row)) return;
     marks_[at(column, row)] = true;
     ++count_;
 }
 
 void StaleTiles::unset(int column, int row) {
-    if (!stale(column, row)) return;
+    if (!marked(column, row)) return;
     marks_[at(column, row)] = false;
     --count_;
 }
 
-void StaleTiles::mark(const QRect& pixels) {
+void StaleTiles::set_tiles(const QRect& pixels) {
     const QRect t = tiles_of(pixels);
     for (int row = t.top(); row <= t.bottom(); ++row) {
         for (int column = t.left(); column <= t.right(); ++column)
@@ -55,37 +61,103 @@ void StaleTiles::mark(const QRect& pixels) {
     }
 }
 
+void StaleTiles::mark(const QRect& pixels) {
+    stale_.add(pixels);
+    set_tiles(pixels);
+}
+
 void StaleTiles::mark(const canvas::ItemRef& item) {
-    const QRect t = tiles_of(device_rect(item.paint_bounds(), canvas_));
-    // The tiles of a small item are all within its reach.
-    const bool whole = t.width() * t.height() <= 2;
+    each_touched_run(item, canvas_, [&](int row, int x0, int x1) {
+        stale_.add(row, x0, x1);
+        const int tile_row = (row - canvas_.top()) / kTile;
+        for (int column = (x0 - canvas_.left()) / kTile;
+             column <= (x1 - 1 - canvas_.left()) / kTile; ++column)
+            set(column, tile_row);
+    });
+}
+
+bool StaleTiles::any_in(const QRect& area) const {
+    if (count_ == 0) return false;
+    const QRect t = tiles_of(area);
     for (int row = t.top(); row <= t.bottom(); ++row) {
         for (int column = t.left(); column <= t.right(); ++column) {
-            if (stale(column, row)) continue;
-            const QRect tile(canvas_.left() + column * kTile, canvas_.top() + row * kTile, kTile,
-                             kTile);
-            if (whole || reaches(item, tile)) set(column, row);
+            if (marked(column, row)) return true;
         }
     }
+    return false;
+}
+
+std::vector<QRegion> StaleTiles::take(const CoverMap& over, PixelMask& need) {
+    const QRect area = over.bounds() & canvas_;
+    need = PixelMask(area);
+    const QRect t = tiles_of(area);
+    if (count_ == 0 || t.isEmpty()) return {};
+    std::vector<bool> chosen(std::size_t(t.width()) * std::size_t(t.height()), false);
+    for (int row = t.top(); row <= t.bottom(); ++row) {
+        for (int column = t.left(); column <= t.right(); ++column) {
+            if (!marked(column, row)) continue;
+            const int x = canvas_.left() + column * kTile;
+            const int y0 = canvas_.top() + row * kTile;
+            const int y1 = std::min(y0 + kTile, canvas_.bottom() + 1);
+            bool left = false, taken = false;
+            for (int y = y0; y < y1; ++y) {
+                const std::uint64_t stale = stale_.bits(y, x) & kTileRow;
+                if (stale == 0) continue;
+                const std::uint64_t shown = stale & ~over.covered_bits(y, x);
+                if (shown != 0) {
+                    need.add_bits(y, x, shown);
+                    stale_.remove_bits(y, x, shown);
+                    taken = true;
+                }
+                left = left || stale != shown;
+            }
+            if (!left) unset(column, row);
+            if (taken) {
+                chosen[std::size_t(row - t.top()) * std::size_t(t.width()) +
+                       std::size_t(column - t.left())] = true;
+            }
+        }
+    }
+    return regions(t, [&](int column, int row) {
+        return chosen[std::size_t(row - t.top()) * std::size_t(t.width()) +
+                      std::size_t(column - t.left())];
+    });
 }
 
 std::vector<QRegion> StaleTiles::take(const QRect& area) {
-    if (count_ == 0) return {};
-    std::vector<QRect> done;  // in tiles
     const QRect t = tiles_of(area);
-    // Runs of stale tiles along each row; a run that continues one of the row above with the
-    // same columns makes that one taller.
+    if (count_ == 0 || t.isEmpty()) return {};
+    std::vector<QRegion> out = regions(t, [&](int column, int row) { return marked(column, row); });
+    for (int row = t.top(); row <= t.bottom(); ++row) {
+        for (int column = t.left(); column <= t.right(); ++column) {
+            if (!marked(column, row)) continue;
+            const QRect tile(canvas_.left() + column * kTile, canvas_.top() + row * kTile, kTile,
+                             kTile);
+            const QRect in = tile & canvas_;
+            for (int y = in.top(); y <= in.bottom(); ++y)
+                stale_.remove(y, in.left(), in.right() + 1);
+            unset(column, row);
+        }
+    }
+    return out;
+}
+
+template <class Chosen>
+std::vector<QRegion> StaleTiles::regions(const QRect& t, Chosen&& chosen) const {
+    std::vector<QRect> done;  // in tiles
+    // Runs of chosen tiles along each row; a run that continues one of the row above with
+    // the same columns makes that one taller.
     std::size_t open_from = 0;
     for (int row = t.top(); row <= t.bottom(); ++row) {
         const std::size_t row_from = done.size();
         for (int column = t.left(); column <= t.right();) {
-            if (!stale(column, row)) {
+            if (!chosen(column, row)) {
                 ++column;
                 continue;
             }
             const int first = column;
-            while (column <= t.right() && stale(column, row))
-                unset(column++, row);
+            while (column <= t.right() && chosen(column, row))
+                ++column;
             const auto above = std::find_if(
                 done.begin() + std::ptrdiff_t(open_from), done.begin() + std::ptrdiff_t(row_from),
                 [&](const QRect& r) { return r.left() == first && r.right() == column - 1; });
@@ -126,8 +198,8 @@ std::vector<QRegion> StaleTiles::take(const QRect& area) {
         }
         groups.push_back(std::move(g));
     }
-    std::vector<QRegion> regions;
-    regions.reserve(groups.size());
+    std::vector<QRegion> out;
+    out.reserve(groups.size());
     for (const Group& g : groups) {
         QRegion pixels;
         for (const QRect& r : g.region) {
@@ -135,9 +207,9 @@ std::vector<QRegion> StaleTiles::take(const QRect& area) {
                             r.width() * kTile, r.height() * kTile) &
                       canvas_;
         }
-        regions.push_back(pixels);
+        out.push_back(pixels);
     }
-    return regions;
+    return out;
 }
 
 }  // namespace canvas_view

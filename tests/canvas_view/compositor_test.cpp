@@ -8,6 +8,7 @@
 #include "canvas_view/qt_style.h"
 #include "canvas_view/renderer.h"
 #include "support/dense_drawing.h"
+#include "support/image_difference.h"
 #include "support/random_drawing.h"
 
 namespace canvas_view {
@@ -73,6 +74,37 @@ TEST(Compositor, AsksToRepaintAllThatChanged) {
         } else {
             screen.show();
         }
+    }
+}
+
+// A group raised out of a dense pile hides most of where it lay, which is composed only as
+// its drag uncovers it: every paint of the drag, through its layer, shows the pile around
+// the group as a fresh paint does, within the layer's rounding, and once the drag rests the
+// whole screen equals a fresh paint.
+TEST(Compositor, ADragComposesWhatItUncovers) {
+    canvas::Surface s(measure_text);
+    const QSize size(240, 180);
+    Screen screen(s, size);
+    const std::vector<canvas::Point> pile = criss_cross(4500, {10, 10}, {230, 170});
+    for (std::size_t i = 1; i < pile.size(); ++i) {
+        const canvas::Point stroke[] = {pile[i - 1], pile[i]};
+        s.create_line(stroke, {.outline = i % 2 ? "blue" : "green", .width = 3});
+    }
+    screen.show();
+    for (const canvas::Point p : {canvas::Point{120, 90}, canvas::Point{60, 50}}) {
+        s.add_tag_overlapping("OME", {p.x + 5, p.y + 5}, p);
+        s.raise("OME");
+        ASSERT_GE(s.with_tag("OME").size(), 64u) << "a group large enough for a layer";
+        ASSERT_EQ(screen.show(), fresh(s, size));
+        for (const auto& [dx, dy] :
+             {std::pair{3, 2}, {3, 2}, {2, 5}, {9, -4}, {-17, -5}, {40, 30}}) {
+            s.move("OME", dx, dy);
+            const ImageDifference d = image_difference(screen.show(), fresh(s, size));
+            ASSERT_LE(d.worst, 3) << "after (" << dx << ", " << dy << "): " << d;
+        }
+        s.remove_tag("OME");
+        screen.compositor().settle_drag();
+        ASSERT_EQ(screen.show(), fresh(s, size));
     }
 }
 
