@@ -221,14 +221,33 @@ void Surface::unindex(std::uint32_t slot) {
 
 // Changing the index is no change a caller can see, so const queries may do it: the index,
 // the list of floating items and each item's index state are the cache's, kept mutable.
+void Surface::put_back(std::uint32_t slot) const {
+    const Item& item = at(slot);
+    const bool draws = !ref(slot).paint_bounds().empty();
+    item.index_state = draws ? Item::kIndexed : Item::kUnindexed;
+    if (draws) index_->insert(slot, item.order, index_box(slot));
+}
+
 void Surface::settle() const {
-    for (const std::uint32_t slot : floating_) {
-        const Item& item = at(slot);
-        const bool draws = !ref(slot).paint_bounds().empty();
-        item.index_state = draws ? Item::kIndexed : Item::kUnindexed;
-        if (draws) index_->insert(slot, item.order, index_box(slot));
-    }
+    for (const std::uint32_t slot : floating_)
+        put_back(slot);
     floating_.clear();
+}
+
+// A search below a group that waits to be put back reads the list only, so threads may
+// share it.
+void Surface::settle_below(std::uint64_t order) const {
+    if (order == UINT64_MAX) {
+        settle();
+        return;
+    }
+    auto below = [&](std::uint32_t slot) { return at(slot).order < order; };
+    if (std::none_of(floating_.begin(), floating_.end(), below)) return;
+    const auto from = std::stable_partition(floating_.begin(), floating_.end(),
+                                            [&](std::uint32_t slot) { return !below(slot); });
+    for (auto it = from; it != floating_.end(); ++it)
+        put_back(*it);
+    floating_.erase(from, floating_.end());
 }
 
 template <class Test, class Found>
@@ -479,8 +498,8 @@ std::vector<ItemId> Surface::items_overlapping(const Box& box) const {
 // The index's blocks partition the stacking order, so each block's hits, sorted, continue
 // the descent; the few items far off, which belong to no block, are merged in by key.
 void Surface::items_from_top(const Box& region, const std::function<void(const ItemRef&)>& visit,
-                             const std::function<void(Box&)>& narrow) const {
-    settle();
+                             const std::function<void(Box&)>& narrow, std::uint64_t below) const {
+    settle_below(below);
     Box box = region;
     if (box.empty()) return;
     using Hit = std::pair<std::uint64_t, std::uint32_t>;
@@ -494,6 +513,7 @@ void Surface::items_from_top(const Box& region, const std::function<void(const I
     by_key(far);
     std::size_t next_far = 0;
     auto offer = [&](std::uint32_t slot) {
+        if (at(slot).order >= below) return;
         const ItemRef item = ref(slot);
         if (reaches(item, box)) visit(item);
     };

@@ -165,8 +165,14 @@ class Surface {
     // still worth searching, and may shrink it; an empty box ends the search. A repaint that
     // finds most of the box painted over by the items it has seen looks further only where
     // it is not, and stops once it is wholly painted over, however many items lie below.
+    //
+    // Only the items below `below` in the stacking order are visited. Those above it that
+    // changed since the last query are not put back into the index first: a search of what
+    // lies below a dragged group leaves the group out of the index for the whole drag, where
+    // putting it back after every motion would cost what the motion does again.
     void items_from_top(const Box& region, const std::function<void(const ItemRef&)>& visit,
-                        const std::function<void(Box&)>& narrow) const;
+                        const std::function<void(Box&)>& narrow,
+                        std::uint64_t below = UINT64_MAX) const;
     // The items whose drawn area shares area with the box, bottom first.
     std::vector<ItemId> items_overlapping(const Box& box) const;
 
@@ -185,6 +191,9 @@ class Surface {
     // that query at once need it done first: after this, and until the next change, queries
     // only read.
     void settle() const;
+    // The same for the items below `order` alone, as items_from_top needs it: threads that
+    // search below it at once need this done first.
+    void settle_below(std::uint64_t order) const;
 
     // Points are kept within +/- kCoordLimit; this clamps a point into that range.
     static Point clamp_point(std::int64_t x, std::int64_t y);
@@ -199,8 +208,10 @@ class Surface {
     };
 
     ItemId add(Item item, std::span<const Point> points, const Options& options);
-    // Takes an item out of the index before its place or stacking changes.
+    // Takes an item out of the index before its place or stacking changes, and puts a
+    // floating one back.
     void unindex(std::uint32_t slot);
+    void put_back(std::uint32_t slot) const;
     Shape shape_of(const Item& item) const;
     IBox index_box(std::uint32_t slot) const;
     Item& at(std::uint32_t slot);

@@ -256,12 +256,13 @@ std::vector<canvas::ItemRef> shown_in(const canvas::Surface& surface, CoverMap& 
     surface.items_from_top(
         canvas_box(cover.open()),
         [&](const canvas::ItemRef& item) {
-            if (item.order < below && cover.shows(item)) shown.push_back(item);
+            if (cover.shows(item)) shown.push_back(item);
         },
         [&](canvas::Box& box) {
             const QRect open = cover.open();
             box = open.isEmpty() ? canvas::Box{} : canvas_box(open);
-        });
+        },
+        below);
     std::reverse(shown.begin(), shown.end());
     return shown;
 }
@@ -305,12 +306,13 @@ std::size_t in_bands(QImage& image, const QRegion& region, Work&& work) {
 
 }  // namespace
 
-// Each band finds what shows in it and paints it. The threads only read the surface, which
-// is brought up to date first, and take the fonts' resolution as it is now.
+// Each band finds what shows in it and paints it. The threads only read the surface, whose
+// index is brought up to date below `below` first, and take the fonts' resolution as it is
+// now.
 std::size_t compose(QImage& image, const canvas::Surface& surface, const QRegion& region,
                     const QColor& background, const QRectF& reach, std::uint64_t below,
                     const PixelMask* only) {
-    surface.settle();
+    surface.settle_below(below);
     font_resolution();
     return in_bands(image, region, [&](QImage& target, const QRegion& part) {
         if (!only) {

@@ -24,6 +24,9 @@ TEST_P(IndexAgreesWithScan, AfterRandomEdits) {
     Surface s({}, GetParam());
     std::mt19937 rng(20261216 + unsigned(GetParam()));
     auto coord = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    // The searches below a key draw from a generator of their own, so that the edits stay
+    // the same whatever they ask.
+    std::mt19937 keys(7);
     auto point = [&] {
         if (coord(0, 11) == 0) return Point{coord(32740, 32790), coord(-20, 220)};
         return Point{coord(-20, 220), coord(-20, 220)};
@@ -64,6 +67,23 @@ TEST_P(IndexAgreesWithScan, AfterRandomEdits) {
             s.remove_tag("OME");
         } else if (coord(0, 4) == 0) {
             s.delete_all();
+        }
+        {
+            // A search below a stacking key, before any other query has put the items that
+            // just changed back into the index, finds what lies below it all the same.
+            const Point p{int(keys() % 240) - 20, int(keys() % 240) - 20};
+            const Point c{int(keys() % 240) - 20, int(keys() % 240) - 20};
+            const Box region = box_from_corners(p.x, p.y, c.x, c.y);
+            const std::uint64_t below = 1 + keys() % s.next_order();
+            std::vector<ItemId> down, up;
+            s.items_from_top(
+                region, [&](const canvas::ItemRef& item) { down.push_back(item.id); }, [](Box&) {},
+                below);
+            for (const ItemId id : brute_force::in_region(s, region)) {
+                if (s.item(id)->order < below) up.push_back(id);
+            }
+            std::reverse(up.begin(), up.end());
+            ASSERT_EQ(down, up) << "step " << step;
         }
         for (int q = 0; q < 3; ++q) {
             const Point p = point();
