@@ -29,7 +29,7 @@ Compositor::Compositor(const canvas::Surface& surface, QColor background,
     : surface_(surface), background_(background), repaint_(std::move(repaint)) {
     rest_timer_.setSingleShot(true);
     rest_timer_.setInterval(kRestMs);
-    QObject::connect(&rest_timer_, &QTimer::timeout, [this] { drop_layer(); });
+    QObject::connect(&rest_timer_, &QTimer::timeout, [this] { rest(); });
 }
 
 QRect Compositor::pixels(const canvas::Box& paint_bounds) const {
@@ -103,14 +103,20 @@ void Compositor::compose_stale(const QRegion& region, bool layer,
 
 void Compositor::sort_top() {
     if (top_sorted_) return;
-    std::sort(top_.begin(), top_.end(), [this](canvas::ItemId a, canvas::ItemId b) {
-        return surface_.item(a)->order < surface_.item(b)->order;
-    });
+    std::vector<std::pair<std::uint64_t, canvas::ItemId>> by_order;
+    by_order.reserve(top_.size());
+    for (const canvas::ItemId id : top_)
+        by_order.push_back({surface_.item(id)->order, id});
+    std::sort(by_order.begin(), by_order.end());
+    for (std::size_t i = 0; i < top_.size(); ++i)
+        top_[i] = by_order[i].second;
     top_sorted_ = true;
 }
 
 // Items that lie above everything in the image below, drawn into it, leave it composed of
-// every item up to them. They are drawn on the part of it that they cover.
+// every item up to them. They are drawn on the part of it that they cover. A stale pixel that
+// they paint over wholly comes out right whatever the image held there, so it is stale no
+// more.
 void Compositor::draw_below(std::span<const canvas::ItemId> bottom_first) {
     if (bottom_first.empty() || below_.isNull()) return;
     const std::vector<canvas::ItemRef> items = item_refs(surface_, bottom_first);
@@ -119,6 +125,11 @@ void Compositor::draw_below(std::span<const canvas::ItemId> bottom_first) {
         cover |= pixels(item.paint_bounds());
     if (cover.isEmpty()) return;
     work_.items_painted += paint_items(below_, items, cover, reach());
+    if (below_.devicePixelRatio() != 1 || !stale_.any_in(cover)) return;
+    CoverMap over(cover);
+    for (auto it = items.rbegin(); it != items.rend() && !over.full(); ++it)
+        over.shows(*it);
+    stale_.forget(over);
 }
 
 // Where the image below is stale it is composed again anyway.
@@ -210,11 +221,51 @@ void Compositor::drop_layer() {
     layer_.clear();
 }
 
+// A drag that rests most likely leaves its group where it is: the group goes into the image
+// below, which costs about what the exact drawing that the rest brings costs anyway. So the
+// next press raises its own group over an image that already holds this one, and the next
+// drag's layer has nothing on top to fold in first. Should this group move on after all, it
+// comes back out (see unfold).
+void Compositor::rest() {
+    if (!layer_.active()) return;
+    drop_layer();
+    sort_top();
+    folded_ = top_;
+    folded_from_ = top_from_;
+    fold_top();
+}
+
 // Moves not yet painted would start a layer at the next paint; after this, they do not.
 void Compositor::settle_drag() {
     rest_timer_.stop();
     moved_.clear();
-    drop_layer();
+    rest();
+}
+
+// The group that went below at a rest moves on, its item `moving` first, which has just
+// moved by (dx, dy): the whole group comes back on top where it was, as a raise takes it.
+void Compositor::unfold(const canvas::ItemRef& moving, std::int64_t dx, std::int64_t dy) {
+    std::vector<canvas::ItemId> back;
+    for (const canvas::ItemId id : folded_) {
+        const std::optional<canvas::ItemRef> item = surface_.item(id);
+        if (!item || item->order < folded_from_ || item->order >= top_from_) continue;
+        back.push_back(id);
+        if (id != moving.id) {
+            stale_.mark(*item);
+            continue;
+        }
+        std::vector<canvas::Point> was(item->points.begin(), item->points.end());
+        for (canvas::Point& p : was)
+            p = {canvas::Coord(p.x - dx), canvas::Coord(p.y - dy)};
+        canvas::ItemRef before = *item;
+        before.points = was;
+        stale_.mark(before);
+    }
+    folded_.clear();
+    if (back.empty()) return;
+    top_.insert(top_.begin(), back.begin(), back.end());
+    top_from_ = folded_from_;
+    top_sorted_ = false;
 }
 
 // A new item is the topmost: what was on top goes into the image below, and the new item
@@ -242,6 +293,8 @@ void Compositor::item_changed(const canvas::ItemRef& item, const canvas::Box& ol
 // A dragged item of the layer only asks for its two places to be repainted.
 void Compositor::item_moved(const canvas::ItemRef& item, const canvas::Box& old_bounds,
                             std::int64_t dx, std::int64_t dy) {
+    if (item.order < top_from_ && item.order >= folded_from_ && !folded_.empty())
+        unfold(item, dx, dy);
     if (item.order >= top_from_) {
         moved_.push_back(item.id);
         // Without a paint in between, as while the window is hidden, the list would grow
@@ -270,18 +323,13 @@ void Compositor::item_raised(const canvas::ItemRef& item, std::uint64_t old_orde
     }
     top_sorted_ = false;
     damage(pixels(item.paint_bounds()));
-    if (top_.size() > kMaxTop) {
-        // So many items on top would cost too much at every paint: they go below.
-        for (const canvas::ItemId id : top_)
-            stale_.mark(*surface_.item(id));
-        top_.clear();
-        top_sorted_ = true;
-        top_from_ = surface_.next_order();
-    }
+    // So many items on top would cost too much at every paint: they go below.
+    if (top_.size() > kMaxTop) fold_top();
 }
 
 void Compositor::all_deleted() {
     layer_.clear();
+    folded_.clear();
     top_.clear();
     top_sorted_ = true;
     top_from_ = surface_.next_order();

@@ -25,9 +25,10 @@ namespace canvas_view {
 // keeps what lies below the top items composed in an image, and a paint copies from it and
 // draws only the top items over it. Only where something below changes (an item that is
 // not on top moves, or is raised out of it) is the image composed again from the surface,
-// tile by tile along what the item covered. While a large group on top is dragged, it is
-// drawn once into a layer that each paint shifts (see DragLayer), and drawn item by item
-// again once the drag rests.
+// pixel by pixel along what the item covered, and only where a paint shows it. While a large
+// group on top is dragged, it is drawn once into a layer that each paint shifts (see
+// DragLayer); once the drag rests it is drawn item by item into the image below, where it
+// most likely stays.
 //
 // It learns what changed as the surface's observer; the widget tells it its size and hands
 // it each paint.
@@ -80,6 +81,8 @@ class Compositor : public canvas::SurfaceObserver {
     bool use_layer();
     bool start_layer();
     void drop_layer();
+    void rest();
+    void unfold(const canvas::ItemRef& moving, std::int64_t dx, std::int64_t dy);
 
     const canvas::Surface& surface_;
     QColor background_;
@@ -100,6 +103,10 @@ class Compositor : public canvas::SurfaceObserver {
     // paint.
     DragLayer layer_;
     std::vector<canvas::ItemId> moved_;
+    // The group that went into the image below when its drag rested, and where it began in
+    // the stacking order.
+    std::vector<canvas::ItemId> folded_;
+    std::uint64_t folded_from_ = 0;
     QTimer rest_timer_;
     // What has been asked of the widget to repaint since the last paint, as one rectangle.
     QRect pending_;

@@ -124,6 +124,37 @@ std::vector<QRegion> StaleTiles::take(const CoverMap& over, PixelMask& need) {
     });
 }
 
+void StaleTiles::forget(const CoverMap& over) {
+    const QRect area = over.bounds() & canvas_;
+    const QRect t = tiles_of(area);
+    if (count_ == 0 || t.isEmpty()) return;
+    for (int row = t.top(); row <= t.bottom(); ++row) {
+        for (int column = t.left(); column <= t.right(); ++column) {
+            if (!marked(column, row)) continue;
+            const int x = canvas_.left() + column * kTile;
+            const int y0 = canvas_.top() + row * kTile;
+            const int y1 = std::min(y0 + kTile, canvas_.bottom() + 1);
+            // The map counts what lies outside its bounds as painted over, which says
+            // nothing of what was drawn there.
+            std::uint64_t inside = 0;
+            for (int i = 0; i < kTile; ++i) {
+                if (x + i >= area.left() && x + i <= area.right()) inside |= std::uint64_t{1} << i;
+            }
+            bool left = false;
+            for (int y = y0; y < y1; ++y) {
+                const std::uint64_t stale = stale_.bits(y, x) & kTileRow;
+                if (stale == 0) continue;
+                const std::uint64_t hidden = y >= area.top() && y <= area.bottom()
+                                                 ? stale & inside & over.covered_bits(y, x)
+                                                 : 0;
+                if (hidden != 0) stale_.remove_bits(y, x, hidden);
+                left = left || stale != hidden;
+            }
+            if (!left) unset(column, row);
+        }
+    }
+}
+
 std::vector<QRegion> StaleTiles::take(const QRect& area) {
     const QRect t = tiles_of(area);
     if (count_ == 0 || t.isEmpty()) return {};

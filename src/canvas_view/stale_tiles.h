@@ -43,6 +43,9 @@ class StaleTiles {
     // no longer stale. The tiles that hold them come back as regions of rectangles that do
     // not overlap, each to be composed at once.
     std::vector<QRegion> take(const CoverMap& over, PixelMask& need);
+    // The stale pixels in the bounds of `over` that it counts as painted over are stale no
+    // more: what was drawn over them there hides whatever lay below.
+    void forget(const CoverMap& over);
     // The tiles of the area that hold stale pixels, whole, as regions as above: for an image
     // whose pixels are not one to one with the canvas's, which is composed tile by tile.
     // They are no longer stale afterwards.

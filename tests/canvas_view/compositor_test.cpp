@@ -80,7 +80,8 @@ TEST(Compositor, AsksToRepaintAllThatChanged) {
 // A group raised out of a dense pile hides most of where it lay, which is composed only as
 // its drag uncovers it: every paint of the drag, through its layer, shows the pile around
 // the group as a fresh paint does, within the layer's rounding, and once the drag rests the
-// whole screen equals a fresh paint.
+// whole screen equals a fresh paint. A drag that rests and then moves on does so too, and so
+// does the next press, on a group that takes in part of the one before.
 TEST(Compositor, ADragComposesWhatItUncovers) {
     canvas::Surface s(measure_text);
     const QSize size(240, 180);
@@ -91,16 +92,22 @@ TEST(Compositor, ADragComposesWhatItUncovers) {
         s.create_line(stroke, {.outline = i % 2 ? "blue" : "green", .width = 3});
     }
     screen.show();
-    for (const canvas::Point p : {canvas::Point{120, 90}, canvas::Point{60, 50}}) {
+    for (const canvas::Point p :
+         {canvas::Point{120, 90}, canvas::Point{60, 50}, canvas::Point{70, 55}}) {
         s.add_tag_overlapping("OME", {p.x + 5, p.y + 5}, p);
         s.raise("OME");
         ASSERT_GE(s.with_tag("OME").size(), 64u) << "a group large enough for a layer";
         ASSERT_EQ(screen.show(), fresh(s, size));
+        int motion = 0;
         for (const auto& [dx, dy] :
-             {std::pair{3, 2}, {3, 2}, {2, 5}, {9, -4}, {-17, -5}, {40, 30}}) {
+             {std::pair{3, 2}, {3, 2}, {2, 5}, {9, -4}, {-17, -5}, {40, 30}, {-6, 1}, {2, 2}}) {
             s.move("OME", dx, dy);
             const ImageDifference d = image_difference(screen.show(), fresh(s, size));
             ASSERT_LE(d.worst, 3) << "after (" << dx << ", " << dy << "): " << d;
+            if (++motion == 4) {
+                screen.compositor().settle_drag();
+                ASSERT_EQ(screen.show(), fresh(s, size)) << "at a rest";
+            }
         }
         s.remove_tag("OME");
         screen.compositor().settle_drag();
