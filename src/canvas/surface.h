@@ -107,13 +107,13 @@ class SurfaceObserver {
 
 // Costs, with n items on the surface and k items concerned: creating an item is O(log b)
 // for an index block of b items, and every b-th creation seals a block, which may merge
-// two sealed blocks of up to 8 b items each; set_coords and restyle are O(log b) for the
+// two sealed blocks of up to 2 b items each; set_coords and restyle are O(log b) for the
 // first change of an item after a query and O(1) after that (the index takes the item
 // back at the next query); tagging one item is O(1); raising a tag sorts its items,
 // O(k log k), and takes them out of their blocks; moving and untagging touch only the
 // tagged items, O(k); the item at a point searches the index's blocks from the top and
 // stops at the first that holds a hit, typically one or two; region queries ask each
-// block, a few small ones near the top and one per 16 b items below, and sort their hits;
+// block, a few small ones near the top and one per 4 b items below, and sort their hits;
 // deleting every item frees them, O(n).
 class Surface {
   public:
