@@ -37,11 +37,18 @@ concept RunVisitor = requires(F f, Run r) {
     { f(r) } -> std::convertible_to<bool>;
 };
 
+// The integers below and above a coordinate, held within +/- 1e9. They are asked for every
+// row of every stroke a repaint looks at, and std::floor is a call into the maths library
+// on the processors a distribution builds for, so the conversion truncates and steps back.
 int lower(double v) {
-    return int(std::clamp(std::floor(v), -1e9, 1e9));
+    const double held = std::clamp(v, -1e9, 1e9);
+    const int i = int(held);
+    return i - (double(i) > held);
 }
 int upper(double v) {
-    return int(std::clamp(std::ceil(v), -1e9, 1e9));
+    const double held = std::clamp(v, -1e9, 1e9);
+    const int i = int(held);
+    return i + (double(i) < held);
 }
 
 // The runs of an axis-aligned box, cut to the region: those it may touch, or with `shrink`
@@ -322,6 +329,12 @@ std::uint64_t CoverMap::covered_bits(int row, int x) const {
 
 bool CoverMap::covered(int row, int x0, int x1) const {
     if (open_in_row_[std::size_t(row - region_.top())] == 0) return true;
+    // Most runs lie within one word.
+    const int from = x0 - region_.left(), to = x1 - region_.left();
+    if (from / 64 == (to - 1) / 64) {
+        const std::uint64_t bits = bits_between(from % 64, to - from / 64 * 64);
+        return (row_bits(row)[from / 64] & bits) == bits;
+    }
     return each_word(row_bits(row), x0 - region_.left(), x1 - region_.left(),
                      [](std::uint64_t word, std::uint64_t bits) { return (word & bits) == bits; });
 }
@@ -335,6 +348,7 @@ void CoverMap::cover(int row, int x0, int x1) {
     each_word(row_bits(row), x0 - region_.left(), x1 - region_.left(),
               [&](std::uint64_t& word, std::uint64_t bits) {
                   const std::uint64_t add = bits & ~word;
+                  if (add == 0) return true;
                   word |= add;
                   const int newly = std::popcount(add);
                   open -= newly;
