@@ -30,9 +30,6 @@ Compositor::Compositor(const canvas::Surface& surface, QColor background,
     rest_timer_.setSingleShot(true);
     rest_timer_.setInterval(kRestMs);
     QObject::connect(&rest_timer_, &QTimer::timeout, [this] { rest(); });
-    idle_timer_.setSingleShot(true);
-    idle_timer_.setInterval(0);
-    QObject::connect(&idle_timer_, &QTimer::timeout, [this] { compose_hidden(); });
 }
 
 QRect Compositor::pixels(const canvas::Box& paint_bounds) const {
@@ -101,23 +98,6 @@ void Compositor::compose_stale(const QRegion& region, bool layer,
     }
     PixelMask need;
     for (const QRegion& stale : stale_.take(over, need))
-        compose_below(stale, &need);
-    if (!stale_.empty()) idle_timer_.start();
-}
-
-// The stale pixels that a paint left hidden are composed once the events waiting have been
-// handled: a drag uncovers them a motion at a time, and composing them then, a few at each
-// motion, costs more in all than composing them at once, and costs it while the hand moves.
-void Compositor::compose_hidden() {
-    if (below_.isNull() || stale_.empty()) return;
-    if (below_.devicePixelRatio() != 1) {
-        for (const QRegion& stale : stale_.take(canvas_))
-            compose_below(stale, nullptr);
-        return;
-    }
-    CoverMap nothing_over(canvas_);
-    PixelMask need;
-    for (const QRegion& stale : stale_.take(nothing_over, need))
         compose_below(stale, &need);
 }
 

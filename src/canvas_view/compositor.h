@@ -73,7 +73,6 @@ class Compositor : public canvas::SurfaceObserver {
     QRectF reach() const;
     void damage(const QRect& r);
     void compose_below(const QRegion& region, const PixelMask* only);
-    void compose_hidden();
     void compose_stale(const QRegion& region, bool layer,
                        std::span<const canvas::ItemRef> bottom_first_top);
     void draw_below(std::span<const canvas::ItemId> bottom_first);
@@ -109,7 +108,6 @@ class Compositor : public canvas::SurfaceObserver {
     std::vector<canvas::ItemId> folded_;
     std::uint64_t folded_from_ = 0;
     QTimer rest_timer_;
-    QTimer idle_timer_;  // composes what the last paint left stale
     // What has been asked of the widget to repaint since the last paint, as one rectangle.
     QRect pending_;
     Work work_;
