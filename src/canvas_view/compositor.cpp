@@ -233,6 +233,9 @@ void Compositor::rest() {
     folded_ = top_;
     folded_from_ = top_from_;
     fold_top();
+    // The group went out of the index while it moved. It goes back now, while nothing
+    // waits, rather than in the next press's search for what lies under the pointer.
+    surface_.settle();
 }
 
 // Moves not yet painted would start a layer at the next paint; after this, they do not.
