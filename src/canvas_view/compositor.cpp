@@ -208,6 +208,14 @@ bool Compositor::start_layer() {
         top_from_ = items.front().order;
     }
     work_.items_painted += layer_.draw(items, cover, reach());
+    // The drag will uncover, motion by motion, all that the group hid, each motion a little
+    // of it spread thinly over the group's place: composed at once, it costs one search down
+    // the pile instead of one a motion.
+    if (!stale_.any_in(cover) || below_.devicePixelRatio() != 1) return true;
+    const CoverMap nothing_over(cover & canvas_);
+    PixelMask need;
+    for (const QRegion& stale : stale_.take(nothing_over, need))
+        compose_below(stale, &need);
     return true;
 }
 
