@@ -27,8 +27,8 @@ namespace canvas_view {
 // not on top moves, or is raised out of it) is the image composed again from the surface,
 // pixel by pixel along what the item covered, and only where a paint shows it. While a large
 // group on top is dragged, it is drawn once into a layer that each paint shifts (see
-// DragLayer); once the drag rests it is drawn item by item into the image below, where it
-// most likely stays.
+// DragLayer), and all that it hid is composed then; once the drag rests it is drawn item by
+// item into the image below, where it most likely stays.
 //
 // It learns what changed as the surface's observer; the widget tells it its size and hands
 // it each paint.

@@ -80,8 +80,10 @@ TEST(Compositor, AsksToRepaintAllThatChanged) {
 // A group raised out of a dense pile hides most of where it lay, which is composed only as
 // its drag uncovers it: every paint of the drag, through its layer, shows the pile around
 // the group as a fresh paint does, within the layer's rounding, and once the drag rests the
-// whole screen equals a fresh paint. A drag that rests and then moves on does so too, and so
-// does the next press, on a group that takes in part of the one before.
+// whole screen equals a fresh paint. The drag's first motion composes all that the group hid,
+// so that the motions after it compose nothing. A drag that rests and then moves on shows
+// the pile right too, and so does the next press, on a group that takes in part of the one
+// before.
 TEST(Compositor, ADragComposesWhatItUncovers) {
     canvas::Surface s(measure_text);
     const QSize size(240, 180);
@@ -99,11 +101,17 @@ TEST(Compositor, ADragComposesWhatItUncovers) {
         ASSERT_GE(s.with_tag("OME").size(), 64u) << "a group large enough for a layer";
         ASSERT_EQ(screen.show(), fresh(s, size));
         int motion = 0;
+        std::uint64_t composed = 0;
         for (const auto& [dx, dy] :
              {std::pair{3, 2}, {3, 2}, {2, 5}, {9, -4}, {-17, -5}, {40, 30}, {-6, 1}, {2, 2}}) {
             s.move("OME", dx, dy);
             const ImageDifference d = image_difference(screen.show(), fresh(s, size));
             ASSERT_LE(d.worst, 3) << "after (" << dx << ", " << dy << "): " << d;
+            // The first motion composed all that the group hid; the others compose nothing.
+            if (motion == 0) composed = screen.compositor().work().pixels_composed;
+            if (motion < 4) {
+                EXPECT_EQ(screen.compositor().work().pixels_composed, composed);
+            }
             if (++motion == 4) {
                 screen.compositor().settle_drag();
                 ASSERT_EQ(screen.show(), fresh(s, size)) << "at a rest";
