@@ -87,45 +87,8 @@ bool StaleTiles::any_in(const QRect& area) const {
     return false;
 }
 
-std::vector<QRegion> StaleTiles::take(const CoverMap& over, PixelMask& need) {
-    const QRect area = over.bounds() & canvas_;
-    need = PixelMask(area);
-    const QRect t = tiles_of(area);
-    if (count_ == 0 || t.isEmpty()) return {};
-    std::vector<bool> chosen(std::size_t(t.width()) * std::size_t(t.height()), false);
-    for (int row = t.top(); row <= t.bottom(); ++row) {
-        for (int column = t.left(); column <= t.right(); ++column) {
-            if (!marked(column, row)) continue;
-            const int x = canvas_.left() + column * kTile;
-            const int y0 = canvas_.top() + row * kTile;
-            const int y1 = std::min(y0 + kTile, canvas_.bottom() + 1);
-            bool left = false, taken = false;
-            for (int y = y0; y < y1; ++y) {
-                const std::uint64_t stale = stale_.bits(y, x) & kTileRow;
-                if (stale == 0) continue;
-                const std::uint64_t shown = stale & ~over.covered_bits(y, x);
-                if (shown != 0) {
-                    need.add_bits(y, x, shown);
-                    stale_.remove_bits(y, x, shown);
-                    taken = true;
-                }
-                left = left || stale != shown;
-            }
-            if (!left) unset(column, row);
-            if (taken) {
-                chosen[std::size_t(row - t.top()) * std::size_t(t.width()) +
-                       std::size_t(column - t.left())] = true;
-            }
-        }
-    }
-    return regions(t, [&](int column, int row) {
-        return chosen[std::size_t(row - t.top()) * std::size_t(t.width()) +
-                      std::size_t(column - t.left())];
-    });
-}
-
-void StaleTiles::forget(const CoverMap& over) {
-    const QRect area = over.bounds() & canvas_;
+template <class Pick, class Taken>
+void StaleTiles::take_pixels(const QRect& area, Pick&& pick, Taken&& taken) {
     const QRect t = tiles_of(area);
     if (count_ == 0 || t.isEmpty()) return;
     for (int row = t.top(); row <= t.bottom(); ++row) {
@@ -134,25 +97,58 @@ void StaleTiles::forget(const CoverMap& over) {
             const int x = canvas_.left() + column * kTile;
             const int y0 = canvas_.top() + row * kTile;
             const int y1 = std::min(y0 + kTile, canvas_.bottom() + 1);
+            bool left = false, any = false;
+            for (int y = y0; y < y1; ++y) {
+                const std::uint64_t stale = stale_.bits(y, x) & kTileRow;
+                if (stale == 0) continue;
+                const std::uint64_t got = pick(y, x, stale) & stale;
+                if (got != 0) {
+                    stale_.remove_bits(y, x, got);
+                    any = true;
+                }
+                left = left || stale != got;
+            }
+            if (!left) unset(column, row);
+            if (any) taken(column, row);
+        }
+    }
+}
+
+std::vector<QRegion> StaleTiles::take(const CoverMap& over, PixelMask& need) {
+    const QRect area = over.bounds() & canvas_;
+    need = PixelMask(area);
+    const QRect t = tiles_of(area);
+    if (count_ == 0 || t.isEmpty()) return {};
+    std::vector<bool> chosen(std::size_t(t.width()) * std::size_t(t.height()), false);
+    auto at_tile = [&](int column, int row) {
+        return std::size_t(row - t.top()) * std::size_t(t.width()) + std::size_t(column - t.left());
+    };
+    take_pixels(
+        area,
+        [&](int y, int x, std::uint64_t stale) {
+            const std::uint64_t shown = stale & ~over.covered_bits(y, x);
+            need.add_bits(y, x, shown);
+            return shown;
+        },
+        [&](int column, int row) { chosen[at_tile(column, row)] = true; });
+    return regions(t, [&](int column, int row) { return bool(chosen[at_tile(column, row)]); });
+}
+
+void StaleTiles::forget(const CoverMap& over) {
+    const QRect area = over.bounds() & canvas_;
+    take_pixels(
+        area,
+        [&](int y, int x, std::uint64_t stale) -> std::uint64_t {
             // The map counts what lies outside its bounds as painted over, which says
             // nothing of what was drawn there.
+            if (y < area.top() || y > area.bottom()) return 0;
             std::uint64_t inside = 0;
             for (int i = 0; i < kTile; ++i) {
                 if (x + i >= area.left() && x + i <= area.right()) inside |= std::uint64_t{1} << i;
             }
-            bool left = false;
-            for (int y = y0; y < y1; ++y) {
-                const std::uint64_t stale = stale_.bits(y, x) & kTileRow;
-                if (stale == 0) continue;
-                const std::uint64_t hidden = y >= area.top() && y <= area.bottom()
-                                                 ? stale & inside & over.covered_bits(y, x)
-                                                 : 0;
-                if (hidden != 0) stale_.remove_bits(y, x, hidden);
-                left = left || stale != hidden;
-            }
-            if (!left) unset(column, row);
-        }
-    }
+            return stale & inside & over.covered_bits(y, x);
+        },
+        [](int, int) {});
 }
 
 std::vector<QRegion> StaleTiles::take(const QRect& area) {

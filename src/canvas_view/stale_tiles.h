@@ -61,6 +61,11 @@ class StaleTiles {
     void set(int column, int row);
     void unset(int column, int row);
     void set_tiles(const QRect& pixels);
+    // Takes out of the stale pixels of the marked tiles that meet the area those that
+    // pick(row, x, stale) gives for each row of a tile, bit i for pixel x + i; a tile left
+    // with none is unmarked, and taken(column, row) hears of each tile that gave some.
+    template <class Pick, class Taken>
+    void take_pixels(const QRect& area, Pick&& pick, Taken&& taken);
     // Regions of the tiles for which chosen(column, row) holds, within the tiles t.
     template <class Chosen>
     std::vector<QRegion> regions(const QRect& t, Chosen&& chosen) const;
