@@ -56,12 +56,16 @@ bench:
 	scripts/plot-bench $(BUILD)/bench.json $(BUILD)/bench.png
 
 # The latency on a real X server of its own: from a pointer event sent through XTest to the
-# window's pixels changing, for the drawing window on dense drawings beside a bare widget.
+# window's pixels changing, for the drawing window on dense drawings beside a bare widget;
+# then how long the program itself stays busy after a right press on a freehand line of
+# 10,000 and 30,000 motions drawn there through XTest (BUSY_ARGS: other motion counts).
+BUSY_ARGS ?=
 bench-x:
 	@scripts/install-deps bench bench-x
 	$(CONFIGURE) -DPINTAVO_BENCH=ON
-	cmake --build $(BUILD) -j$(JOBS) --target pintavo_bench_x
+	cmake --build $(BUILD) -j$(JOBS) --target pintavo_bench_x pintavo pintavo_busy_x
 	$(BUILD)/bench/pintavo_bench_x $(BENCH_ARGS)
+	$(BUILD)/bench/pintavo_busy_x $(BUILD)/pintavo $(BUSY_ARGS)
 
 # The Debian package in dist/; lintian then shows its tags and fails on an error or warning.
 deb:

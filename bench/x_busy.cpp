@@ -1,0 +1,155 @@
+// make bench-x, second part: how long the program itself stays busy after a right press on a
+// dense freehand line, drawn and pressed as a user would on the X server: the program is the
+// one make run starts, in its window under openbox, the line is one freehand stroke of many
+// motions that criss-cross the middle of the canvas, and the press lands on it. The program is
+// busy until its threads stop running, as the kernel's scheduler counts their time.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/item_mix.h"
+#include "e2e/x_session.h"
+#include "e2e/xtest_pointer.h"
+#include "support/dense_drawing.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// The screen of the benchmark's drawings, so that the pile lies where it lies there.
+const QSize kScreen{bench::kAreaWidth, bench::kAreaHeight};
+using bench::kPileFrom, bench::kPileTo;
+// The program counts as idle once it has run less than this in this long: an idle Qt
+// program still wakes now and then for the window manager's messages. Work shorter than
+// this after an event counts as none.
+constexpr auto kQuietRun = 200us;
+constexpr auto kQuietFor = 300ms;
+// How often the scheduler's count is read, which is the measure's resolution.
+constexpr auto kPoll = 1ms;
+
+// The time all the process's threads have run, in nanoseconds.
+std::int64_t run_ns(qint64 pid) {
+    std::int64_t total = 0;
+    const QString tasks = QString("/proc/%1/task").arg(pid);
+    for (const QString& t : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks + "/" + t + "/schedstat");
+        if (f.open(QIODevice::ReadOnly)) total += f.readAll().split(' ').value(0).toLongLong();
+    }
+    return total;
+}
+
+struct Busy {
+    double wall_ms;  // from the event to the last moment the program ran
+    double cpu_ms;   // what it ran in that time, over all its threads
+};
+
+// Watches the program from `from` on until it has been quiet, and gives how long it was busy.
+Busy busy_after(qint64 pid, Clock::time_point from, std::int64_t run_at_from) {
+    struct Sample {
+        Clock::time_point at;
+        std::int64_t run;
+    };
+    std::vector<Sample> samples{{from, run_at_from}};
+    const auto limit = from + 60s;
+    for (;;) {
+        QThread::usleep(std::chrono::microseconds(kPoll).count());
+        samples.push_back({Clock::now(), run_ns(pid)});
+        // The earliest sample after which the program ran too little for the quiet span,
+        // once that whole span has passed.
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            if (samples.back().at - samples[i].at < kQuietFor) break;
+            if (samples.back().run - samples[i].run >= std::chrono::nanoseconds(kQuietRun).count())
+                continue;
+            // The program last ran between this sample and the one before it.
+            std::size_t last = i;
+            while (last > 0 && samples[last].run == samples[last - 1].run)
+                --last;
+            return {std::chrono::duration<double, std::milli>(samples[last].at - from).count(),
+                    (samples[last].run - run_at_from) / 1e6};
+        }
+        if (Clock::now() > limit) throw std::runtime_error("the program never goes quiet");
+    }
+}
+
+void wait_quiet(qint64 pid) {
+    busy_after(pid, Clock::now(), run_ns(pid));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s PROGRAM [MOTIONS...]\n", argv[0]);
+        return 2;
+    }
+    std::vector<std::size_t> counts;
+    for (int i = 2; i < argc; ++i)
+        counts.push_back(std::strtoull(argv[i], nullptr, 10));
+    if (counts.empty()) counts = {10000, 30000};
+    try {
+        std::printf(
+            "=== Busy after a right press on one criss-crossed freehand line, "
+            "through XTest on Xvfb with openbox ===\n");
+        std::printf("%10s %12s %14s %14s %14s %14s\n", "motions", "drawn in", "press busy",
+                    "press CPU", "release busy", "release CPU");
+        for (const std::size_t n : counts) {
+            XSession x(kScreen);
+            ProgramWindow w(x, argv[1], "Pintavo");
+            const QSize canvas = x.screen();
+            const qint64 pid = w.process().processId();
+            if (!w.choose(canvas, "figures", "ligne"))
+                throw std::runtime_error("the menu does not answer");
+            wait_quiet(pid);
+
+            const std::vector<canvas::Point> points = criss_cross(n + 1, kPileFrom, kPileTo);
+            gestures::Gesture line{gestures::press(gestures::left, {points[0].x, points[0].y})};
+            for (const canvas::Point& p : points)
+                line.push_back(gestures::move({p.x, p.y}));
+            line.push_back(gestures::release(gestures::left, line.back().at));
+            const std::int64_t before = run_ns(pid);
+            const auto drawing = Clock::now();
+            w.play_at_once(line, canvas);
+            const Busy drawn = busy_after(pid, drawing, before);
+
+            // A point of the line near the middle of the pile, so the press lands on strokes.
+            const canvas::Point mid{(kPileFrom.x + kPileTo.x) / 2, (kPileFrom.y + kPileTo.y) / 2};
+            canvas::Point on = points[0];
+            auto far = [&](canvas::Point p) {
+                return std::abs(p.x - mid.x) + std::abs(p.y - mid.y);
+            };
+            for (const canvas::Point& p : points)
+                if (far(p) < far(on)) on = p;
+            XTestPointer pointer(x.display());
+            pointer.move(w.canvas_origin(canvas) + QPoint(on.x, on.y));
+            wait_quiet(pid);
+
+            std::int64_t run = run_ns(pid);
+            auto at = Clock::now();
+            pointer.press(3);  // the right button
+            const Busy press = busy_after(pid, at, run);
+            run = run_ns(pid);
+            at = Clock::now();
+            pointer.release(3);
+            const Busy release = busy_after(pid, at, run);
+
+            std::printf("%10zu %10.2f s %11.1f ms %11.1f ms %11.1f ms %11.1f ms\n", n,
+                        drawn.wall_ms / 1000, press.wall_ms, press.cpu_ms, release.wall_ms,
+                        release.cpu_ms);
+            std::fflush(stdout);
+        }
+        std::printf("Goal: a press leaves the program busy for less than 100 ms.\n");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
