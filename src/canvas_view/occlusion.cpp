@@ -7,6 +7,7 @@
 #include <limits>
 #include <span>
 
+#include "canvas_view/bit_rows.h"
 #include "canvas_view/qt_style.h"
 #include "canvas_view/renderer.h"
 
@@ -260,23 +261,6 @@ canvas::Box quick_bounds(const canvas::ItemRef& item) {
     return b.widened(item.width / 2.0);
 }
 
-// The bits of a word from bit `from` up to, not including, bit `to`.
-std::uint64_t bits_between(int from, int to) {
-    const std::uint64_t up_to = to >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
-    return up_to & ~((std::uint64_t{1} << from) - 1);
-}
-
-// Calls f(word, bits) for each word of a row of bits that pixels [from, to) meet, counted
-// from the row's start, with the bits of those pixels; f says whether to go on.
-template <class Word, class F>
-bool each_word(Word* line, int from, int to, F&& f) {
-    for (int w = from / 64; w * 64 < to; ++w) {
-        if (!f(line[w], bits_between(std::max(from - w * 64, 0), std::min(to - w * 64, 64))))
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 CoverMap::CoverMap(const QRegion& region)
@@ -289,11 +273,12 @@ CoverMap::CoverMap(const QRegion& region)
     // are.
     for (const QRect& r : region) {
         for (int row = r.top(); row <= r.bottom(); ++row) {
-            each_word(row_bits(row), r.left() - region_.left(), r.right() + 1 - region_.left(),
-                      [](std::uint64_t& word, std::uint64_t bits) {
-                          word &= ~bits;
-                          return true;
-                      });
+            bit_rows::each_word(row_bits(row), r.left() - region_.left(),
+                                r.right() + 1 - region_.left(),
+                                [](std::uint64_t& word, std::uint64_t bits) {
+                                    word &= ~bits;
+                                    return true;
+                                });
             open_in_row_[std::size_t(row - region_.top())] += r.width();
         }
         uncovered_ += std::int64_t(r.width()) * r.height();
@@ -315,16 +300,9 @@ CoverMap::CoverMap(const QRegion& region, const PixelMask& open) : CoverMap(regi
 }
 
 std::uint64_t CoverMap::covered_bits(int row, int x) const {
+    // What lies outside the region's bounds counts as painted over.
     if (row < region_.top() || row > region_.bottom()) return ~std::uint64_t{0};
-    const int at = x - region_.left();
-    if (at >= words_ * 64 || at <= -64) return ~std::uint64_t{0};
-    const std::uint64_t* line = row_bits(row);
-    // Two neighbouring words give the 64 bits from any offset; what lies outside the region's
-    // bounds counts as painted over.
-    const int w = at >= 0 ? at / 64 : -1, shift = at - w * 64;
-    const std::uint64_t low = w >= 0 ? line[w] : ~std::uint64_t{0};
-    const std::uint64_t high = w + 1 < words_ ? line[w + 1] : ~std::uint64_t{0};
-    return shift == 0 ? low : (low >> shift) | (high << (64 - shift));
+    return bit_rows::from(row_bits(row), words_, x - region_.left(), ~std::uint64_t{0});
 }
 
 bool CoverMap::covered(int row, int x0, int x1) const {
@@ -332,11 +310,12 @@ bool CoverMap::covered(int row, int x0, int x1) const {
     // Most runs lie within one word.
     const int from = x0 - region_.left(), to = x1 - region_.left();
     if (from / 64 == (to - 1) / 64) {
-        const std::uint64_t bits = bits_between(from % 64, to - from / 64 * 64);
+        const std::uint64_t bits = bit_rows::between(from % 64, to - from / 64 * 64);
         return (row_bits(row)[from / 64] & bits) == bits;
     }
-    return each_word(row_bits(row), x0 - region_.left(), x1 - region_.left(),
-                     [](std::uint64_t word, std::uint64_t bits) { return (word & bits) == bits; });
+    return bit_rows::each_word(
+        row_bits(row), x0 - region_.left(), x1 - region_.left(),
+        [](std::uint64_t word, std::uint64_t bits) { return (word & bits) == bits; });
 }
 
 void CoverMap::cover(int row, int x0, int x1) {
@@ -345,16 +324,16 @@ void CoverMap::cover(int row, int x0, int x1) {
     x1 = std::min(x1, region_.right() + 1);
     if (x0 >= x1) return;
     int& open = open_in_row_[std::size_t(row - region_.top())];
-    each_word(row_bits(row), x0 - region_.left(), x1 - region_.left(),
-              [&](std::uint64_t& word, std::uint64_t bits) {
-                  const std::uint64_t add = bits & ~word;
-                  if (add == 0) return true;
-                  word |= add;
-                  const int newly = std::popcount(add);
-                  open -= newly;
-                  uncovered_ -= newly;
-                  return true;
-              });
+    bit_rows::each_word(row_bits(row), x0 - region_.left(), x1 - region_.left(),
+                        [&](std::uint64_t& word, std::uint64_t bits) {
+                            const std::uint64_t add = bits & ~word;
+                            if (add == 0) return true;
+                            word |= add;
+                            const int newly = std::popcount(add);
+                            open -= newly;
+                            uncovered_ -= newly;
+                            return true;
+                        });
 }
 
 QRect CoverMap::open() const {

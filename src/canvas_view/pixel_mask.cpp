@@ -1,15 +1,8 @@
 #include "canvas_view/pixel_mask.h"
 
+#include "canvas_view/bit_rows.h"
+
 namespace canvas_view {
-namespace {
-
-// The bits of a word from bit `from` up to, not including, bit `to`.
-std::uint64_t bits_between(int from, int to) {
-    const std::uint64_t up_to = to >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
-    return up_to & ~((std::uint64_t{1} << from) - 1);
-}
-
-}  // namespace
 
 PixelMask::PixelMask(const QRect& bounds)
     : bounds_(bounds.isEmpty() ? QRect() : bounds),
@@ -22,8 +15,10 @@ void PixelMask::change(int row, int x0, int x1, Change&& apply) {
     const int from = std::max(x0, bounds_.left()) - bounds_.left();
     const int to = std::min(x1, bounds_.right() + 1) - bounds_.left();
     std::uint64_t* line = &bits_[std::size_t(row - bounds_.top()) * std::size_t(words_)];
-    for (int w = from / 64; w * 64 < to; ++w)
-        apply(line[w], bits_between(std::max(from - w * 64, 0), std::min(to - w * 64, 64)));
+    bit_rows::each_word(line, from, to, [&](std::uint64_t& word, std::uint64_t bits) {
+        apply(word, bits);
+        return true;
+    });
 }
 
 void PixelMask::add(int row, int x0, int x1) {
@@ -66,15 +61,9 @@ void PixelMask::remove_bits(int row, int x, std::uint64_t bits) {
 
 std::uint64_t PixelMask::bits(int row, int x) const {
     if (row < bounds_.top() || row > bounds_.bottom()) return 0;
-    const int at = x - bounds_.left();
-    if (at >= words_ * 64 || at <= -64) return 0;
-    const std::uint64_t* line = &bits_[std::size_t(row - bounds_.top()) * std::size_t(words_)];
-    // Two neighbouring words give the 64 bits from any offset; the bits past the right edge
-    // are never set.
-    const int w = at >= 0 ? at / 64 : -1, shift = at - w * 64;
-    const std::uint64_t low = w >= 0 ? line[w] : 0;
-    const std::uint64_t high = w + 1 < words_ ? line[w + 1] : 0;
-    return shift == 0 ? low : (low >> shift) | (high << (64 - shift));
+    // The bits past the right edge are never set.
+    return bit_rows::from(&bits_[std::size_t(row - bounds_.top()) * std::size_t(words_)], words_,
+                          x - bounds_.left(), 0);
 }
 
 std::int64_t PixelMask::count(const QRect& pixels) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "canvas_view/bit_rows.h"
 #include "canvas_view/occlusion.h"
 #include "canvas_view/qt_style.h"
 
@@ -142,10 +143,8 @@ void StaleTiles::forget(const CoverMap& over) {
             // The map counts what lies outside its bounds as painted over, which says
             // nothing of what was drawn there.
             if (y < area.top() || y > area.bottom()) return 0;
-            std::uint64_t inside = 0;
-            for (int i = 0; i < kTile; ++i) {
-                if (x + i >= area.left() && x + i <= area.right()) inside |= std::uint64_t{1} << i;
-            }
+            const std::uint64_t inside = bit_rows::between(
+                std::clamp(area.left() - x, 0, kTile), std::clamp(area.right() + 1 - x, 0, kTile));
             return stale & inside & over.covered_bits(y, x);
         },
         [](int, int) {});
