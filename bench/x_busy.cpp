@@ -59,17 +59,18 @@ Busy busy_after(qint64 pid, Clock::time_point from, std::int64_t run_at_from) {
     };
     std::vector<Sample> samples{{from, run_at_from}};
     const auto limit = from + 60s;
+    // The earliest sample that may still start the quiet span: one after which the program
+    // has run too much can never start it, as the counts only grow.
+    std::size_t quiet = 0;
     for (;;) {
         QThread::usleep(std::chrono::microseconds(kPoll).count());
         samples.push_back({Clock::now(), run_ns(pid)});
-        // The earliest sample after which the program ran too little for the quiet span,
-        // once that whole span has passed.
-        for (std::size_t i = 0; i < samples.size(); ++i) {
-            if (samples.back().at - samples[i].at < kQuietFor) break;
-            if (samples.back().run - samples[i].run >= std::chrono::nanoseconds(kQuietRun).count())
-                continue;
+        while (samples.back().run - samples[quiet].run >=
+               std::chrono::nanoseconds(kQuietRun).count())
+            ++quiet;
+        if (samples.back().at - samples[quiet].at >= kQuietFor) {
             // The program last ran between this sample and the one before it.
-            std::size_t last = i;
+            std::size_t last = quiet;
             while (last > 0 && samples[last].run == samples[last - 1].run)
                 --last;
             return {std::chrono::duration<double, std::milli>(samples[last].at - from).count(),
