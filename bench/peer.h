@@ -52,6 +52,9 @@ class Peer {
     // Paints every item that reaches into the image from scratch, background included;
     // false for an implementation that cannot paint.
     virtual bool render(QImage& image);
+    // How many times the view has painted an item so far, for an implementation that counts
+    // it, or 0.
+    virtual std::uint64_t items_painted() const { return 0; }
 };
 
 enum class PeerKind { pintavo, scene_grown, scene_bulk, scan };

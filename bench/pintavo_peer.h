@@ -26,6 +26,7 @@ class PintavoPeer : public Peer {
     std::size_t size() const override { return view_.surface().size(); }
     QWidget* view() override { return &view_; }
     bool render(QImage& image) override;
+    std::uint64_t items_painted() const override { return view_.work().items_painted; }
 
   private:
     canvas_view::CanvasView view_;

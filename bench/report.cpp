@@ -320,6 +320,10 @@ void print_report(std::ostream& out, const RunInfo& info) {
             }
         }
     }
+    if (const Result* stroke = find_result("stroke", "qpainter", 0)) {
+        out << "  stroke floor: " << format_time(stroke->median_us)
+            << " an item painted by Qt, antialiased, on one thread (" << stroke->detail << ")\n";
+    }
     out << "Growth, Pintavo at 10^6 over 10^3 (goal: within 3x):\n";
     for (const auto& [scenario, p] :
          {std::pair{"ingest", Row::Pick::p99}, std::pair{"rect_drag", Row::Pick::p99},

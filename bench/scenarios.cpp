@@ -4,6 +4,7 @@
 #include <malloc.h>
 
 #include <QCoreApplication>
+#include <QPainter>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <tuple>
 
@@ -19,7 +21,10 @@
 #include "bench/peer.h"
 #include "bench/report.h"
 #include "bench/view_sync.h"
+#include "canvas_view/occlusion.h"
 #include "canvas_view/qt_style.h"
+#include "canvas_view/reach.h"
+#include "canvas_view/renderer.h"
 
 namespace bench {
 namespace {
@@ -403,6 +408,57 @@ void fill_floor(benchmark::State& state) {
     record(r);
 }
 
+// What Qt takes to paint one item where a press on the dense criss-cross repaints: its
+// strokes that reach into a square of 128 pixels, the size of what such a press repaints,
+// painted antialiased on an image of that square, on one thread, as the view paints them. A
+// repaint that must paint k items takes at least k times this.
+void stroke_floor(benchmark::State& state) {
+    Result r;
+    r.scenario = "stroke";
+    r.peer = "qpainter";
+    constexpr int kSide = 128;
+    const int mid_x = (kPileFrom.x + kPileTo.x) / 2, mid_y = (kPileFrom.y + kPileTo.y) / 2;
+    const QRect square(mid_x - kSide / 2, mid_y - kSide / 2, kSide, kSide);
+    canvas::Surface surface;
+    const canvas::ItemId first = surface.next_id();
+    for (const MixItem& item : make_criss_cross(10000)) {
+        const canvas::Point pts[] = {item.a, item.b};
+        surface.create_line(pts, {.outline = colour_text(item.outline), .width = item.width});
+    }
+    std::vector<canvas::ItemId> ids(surface.size());
+    std::iota(ids.begin(), ids.end(), first);
+    std::vector<canvas::ItemRef> strokes;
+    for (const canvas::ItemRef& item : canvas_view::item_refs(surface, ids)) {
+        if (canvas_view::reaches(item, square)) strokes.push_back(item);
+    }
+    QImage image(square.size(), settings.image_format);
+    image.fill(Qt::white);
+    const QRectF reach = canvas_view::reach_of(QRect(0, 0, kAreaWidth, kAreaHeight));
+    Samples samples;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.translate(canvas_view::kPixelCentre - square.left(),
+                        canvas_view::kPixelCentre - square.top());
+            for (const canvas::ItemRef& item : strokes)
+                canvas_view::paint_item(p, item, reach);
+        }
+        const double us = micros(Clock::now() - t0);
+        state.SetIterationTime(us / 1e6);
+        samples.add(us / double(std::max<std::size_t>(strokes.size(), 1)));
+    }
+    r.events = long(samples.size());
+    r.mean_us = samples.mean();
+    r.median_us = samples.quantile(0.5);
+    r.p99_us = samples.quantile(0.99);
+    r.detail = std::to_string(strokes.size()) + " strokes a round";
+    state.counters["median_us"] = r.median_us;
+    state.counters["us_per_op"] = r.median_us;
+    record(r);
+}
+
 // Freehand motions on top of the drawing, each adding one segment that the pen gives, with
 // the view brought up to date. The drawing is built and its paints are done before the first
 // motion is timed.
@@ -516,15 +572,18 @@ void gesture_scenario(benchmark::State& state, Drawing drawing, PeerKind kind, s
     const std::vector<canvas::Point> presses = presses_on(items_for(drawing, n), 64);
     Samples drags, releases;
     std::size_t i = 0, picked = 0;
+    std::uint64_t painted = 0;
     run.world();
     drain_events();
     for (auto _ : state) {
         const canvas::Point p = presses[i++ % presses.size()];
+        const std::uint64_t painted_before = run.world().peer->items_painted();
         run.event([&](Peer& peer) {
             benchmark::DoNotOptimize(peer.item_at(p));
             peer.tag_overlapping(pick_square(p));
             peer.raise_tagged();
         });
+        painted += run.world().peer->items_painted() - painted_before;
         picked += run.world().peer->tagged().size();
         for (int motion = 0; motion < 10; ++motion) {
             const int sign = motion < 5 ? 1 : -1;
@@ -540,8 +599,15 @@ void gesture_scenario(benchmark::State& state, Drawing drawing, PeerKind kind, s
                 [&] { return part_figures("drag", drags) + part_figures("release", releases); }))
             break;
     }
-    run.result().detail = std::to_string(picked / std::max<std::size_t>(i, 1)) +
-                          " items picked by a press, on average";
+    const std::size_t presses_made = std::max<std::size_t>(i, 1);
+    run.result().detail =
+        std::to_string(picked / presses_made) + " items picked by a press, on average";
+    // What the repaint of a press must paint bounds its time from below, at the stroke
+    // floor's cost an item.
+    if (painted > 0) {
+        run.result().detail +=
+            ", and " + std::to_string(painted / presses_made) + " items painted by its repaint";
+    }
     report_part(state, run, "drag", drags);
     report_part(state, run, "release", releases);
     run.finish();
@@ -582,6 +648,7 @@ void add(const std::string& name, F f, benchmark::IterationCount iterations) {
 void register_scenarios(const Settings& s) {
     settings = s;
     add("fill/qimage/0", fill_floor, 0);
+    add("stroke/qpainter/0", stroke_floor, 0);
     for (const std::size_t n : settings.sizes) {
         // The dense drawings, first for each size, against the grown scene and the scan.
         const bool million = n >= 1000000;
