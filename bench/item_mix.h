@@ -68,6 +68,9 @@ std::string drawing_suffix(Drawing d);
 
 // Where the criss-cross lies: 1000 by 650 pixels in the middle of the area.
 inline constexpr canvas::Point kPileFrom{460, 215}, kPileTo{1460, 865};
+// Its middle, where the densest presses land.
+inline constexpr canvas::Point kPileMiddle{(kPileFrom.x + kPileTo.x) / 2,
+                                           (kPileFrom.y + kPileTo.y) / 2};
 // One freehand line of n segments whose points jump 30 to 60 pixels within the pile's area,
 // as a fast scribble draws it, so that the segments pile up densely everywhere.
 std::vector<MixItem> make_criss_cross(std::size_t n, std::uint64_t seed = 1);

@@ -4,7 +4,6 @@
 #include <malloc.h>
 
 #include <QCoreApplication>
-#include <QPainter>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -417,8 +416,7 @@ void stroke_floor(benchmark::State& state) {
     r.scenario = "stroke";
     r.peer = "qpainter";
     constexpr int kSide = 128;
-    const int mid_x = (kPileFrom.x + kPileTo.x) / 2, mid_y = (kPileFrom.y + kPileTo.y) / 2;
-    const QRect square(mid_x - kSide / 2, mid_y - kSide / 2, kSide, kSide);
+    const QRect square(kPileMiddle.x - kSide / 2, kPileMiddle.y - kSide / 2, kSide, kSide);
     canvas::Surface surface;
     const canvas::ItemId first = surface.next_id();
     for (const MixItem& item : make_criss_cross(10000)) {
@@ -438,10 +436,9 @@ void stroke_floor(benchmark::State& state) {
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
         {
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing, true);
-            p.translate(canvas_view::kPixelCentre - square.left(),
-                        canvas_view::kPixelCentre - square.top());
+            canvas_view::PartPainter part(image, image.rect());
+            QPainter& p = part.canvas();
+            p.translate(-square.topLeft());
             for (const canvas::ItemRef& item : strokes)
                 canvas_view::paint_item(p, item, reach);
         }

@@ -122,10 +122,9 @@ int main(int argc, char** argv) {
             const Busy drawn = busy_after(pid, drawing, before);
 
             // A point of the line near the middle of the pile, so the press lands on strokes.
-            const canvas::Point mid{(kPileFrom.x + kPileTo.x) / 2, (kPileFrom.y + kPileTo.y) / 2};
             canvas::Point on = points[0];
             auto far = [&](canvas::Point p) {
-                return std::abs(p.x - mid.x) + std::abs(p.y - mid.y);
+                return std::abs(p.x - bench::kPileMiddle.x) + std::abs(p.y - bench::kPileMiddle.y);
             };
             for (const canvas::Point& p : points)
                 if (far(p) < far(on)) on = p;
