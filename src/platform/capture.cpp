@@ -33,6 +33,11 @@ void paint_at(QImage& image, const QRect& box, QImage picture, QPoint at) {
     painter.drawImage(at - box.topLeft(), picture);
 }
 
+xcb_connection_t* x11_connection() {
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
 }  // namespace
 
 void show_pending(QWidget& window) {
@@ -43,15 +48,18 @@ void show_pending(QWidget& window) {
     // The X server does what one connection asks in the order asked, so a request that
     // waits for its reply returns once the drawing before it is on the screen. Qt's
     // offscreen platform answers for X11 too, without a connection.
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr) {
+    if (xcb_connection_t* connection = x11_connection()) {
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     }
 }
 
-QImage grab_screen(const QRect& box) {
+QImage grab_screen(const QWidget& window, const QRect& box) {
+    const QScreen* own = window.screen();
+    if (!own) return {};
     QImage image = black(box.size());
-    for (QScreen* screen : QGuiApplication::screens()) {
+    // The screens that form one desktop with the window's share its coordinates. Another X
+    // screen of the same display is a desktop of its own, though it lies at (0, 0) too.
+    for (QScreen* screen : own->virtualSiblings()) {
         const QRect on_screen = box & device_geometry(*screen);
         if (on_screen.isEmpty()) continue;
         // A grab's own box is relative to its screen and in device-independent pixels, which

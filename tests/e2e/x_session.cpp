@@ -54,13 +54,18 @@ std::vector<std::pair<int, int>> runs(int from, int to, int gap,
 
 }  // namespace
 
-XSession::XSession(QSize screen) : screen_(screen) {
+XSession::XSession(QSize screen, int x_screens) : screen_(screen), x_screen_(x_screens - 1) {
     QFile::setPermissions(runtime_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString size = QString("%1x%2x24").arg(screen.width()).arg(screen.height());
     // Xvfb picks a free display itself and writes its number on the descriptor given.
+    QStringList args = {"-displayfd", "1", "-nolisten", "tcp", "-noreset"};
+    if (x_screens == 2) {
+        args << "-screen" << "0" << "640x480x24" << "-screen" << "1" << size;
+    } else {
+        args << "-screen" << "0" << size;
+    }
     xvfb_ = std::make_unique<QProcess>();
-    xvfb_->start("Xvfb", {"-displayfd", "1", "-screen", "0",
-                          QString("%1x%2x24").arg(screen.width()).arg(screen.height()), "-nolisten",
-                          "tcp", "-noreset"});
+    xvfb_->start("Xvfb", args);
     if (!xvfb_->waitForStarted(5000)) fail("Xvfb does not start");
     const auto deadline = Clock::now() + std::chrono::seconds(15);
     QByteArray out;
@@ -69,7 +74,7 @@ XSession::XSession(QSize screen) : screen_(screen) {
         out += xvfb_->readAllStandardOutput();
     }
     if (!out.contains('\n')) fail("Xvfb gives no display number");
-    display_ = ":" + QString::fromLatin1(out).trimmed();
+    display_ = ":" + QString::fromLatin1(out).trimmed() + "." + QString::number(x_screen_);
 
     wm_ = std::make_unique<QProcess>();
     wm_->setProcessEnvironment(environment());
@@ -77,7 +82,12 @@ XSession::XSession(QSize screen) : screen_(screen) {
     if (!wm_->waitForStarted(5000)) fail("openbox does not start");
     // The window manager is ready once it has announced itself on the root window.
     while (Clock::now() < deadline) {
-        if (run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id")) return;
+        if (run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id")) {
+            // The pointer starts on the first screen, and XTest's motions go to the screen
+            // that the pointer is on.
+            run("xdotool", mousemove({0, 0}));
+            return;
+        }
         QThread::msleep(100);
     }
     fail("openbox does not come up");
@@ -101,6 +111,11 @@ QProcessEnvironment XSession::environment() const {
     env.remove("QT_QPA_PLATFORM");
     env.remove("QT_QPA_PLATFORMTHEME");
     return env;
+}
+
+QStringList XSession::mousemove(QPoint at) const {
+    return {"mousemove", "--screen", QString::number(x_screen_), QString::number(at.x()),
+            QString::number(at.y())};
 }
 
 QString XSession::run(const QString& program, const QStringList& args, int timeout_ms) const {
@@ -187,7 +202,7 @@ void ProgramWindow::play(const gestures::Gesture& g, QSize canvas) const {
         const QString b = QString::number(int(s.button));
         // The X server keeps the order of the requests, so the buttons act where the
         // pointer went before them.
-        if (to != last) args << "mousemove" << QString::number(to.x()) << QString::number(to.y());
+        if (to != last) args << session_.mousemove(to);
         last = to;
         switch (s.kind) {
             case gestures::Step::Kind::press:
@@ -238,8 +253,8 @@ void ProgramWindow::play_at_once(const gestures::Gesture& g, QSize canvas) const
 }
 
 void ProgramWindow::click_screen(QPoint at) const {
-    session_.run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep",
-                             "0.1", "click", "1", "sleep", "0.3"});
+    session_.run("xdotool",
+                 session_.mousemove(at) + QStringList{"sleep", "0.1", "click", "1", "sleep", "0.3"});
 }
 
 std::vector<QRect> ProgramWindow::menu_entries(QSize canvas) const {
