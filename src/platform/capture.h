@@ -17,7 +17,8 @@ namespace platform {
 void show_pending(QWidget& window);
 
 // What the screens of the window's desktop show inside the box, other windows and
-// decorations included; a null image when a screen the box reaches cannot be read.
+// decorations included; a null image where the display gives no true picture of a screen
+// that the box reaches.
 QImage grab_screen(const QWidget& window, const QRect& box);
 
 // What the window paints of itself where it lies in the box; a null image when it cannot
