@@ -24,7 +24,9 @@ struct WriteFailure {
 // new file that takes the name only once it is whole, so a failure leaves an existing file
 // as it was and no new file behind. A file replaced so keeps its permissions, and its owner
 // and group where the process may give them; another hard link to it keeps the old picture.
-// A symbolic link stays, and the file it points to is replaced.
+// Symbolic links are followed by the kernel, by its rules: a link that it lets the user
+// follow stays, and the file it points to is replaced or made; one that it refuses, as
+// another user's link in a shared sticky folder, fails as a file that cannot be created.
 std::optional<WriteFailure> write_image(const QImage& image, const QString& path);
 
 }  // namespace platform
