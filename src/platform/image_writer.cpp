@@ -140,8 +140,9 @@ QByteArray short_name() {
 // As many names as are tried before a folder is taken to be full of them.
 constexpr int kNameAttempts = 100;
 
-// The picture's file until it is whole, under a short name in the target's folder, which
-// is removed on every failure that the program sees.
+// The picture's file until it is whole. An unnamed file, where the file system makes one,
+// goes with the process whatever ends it; a named one is removed on every failure that the
+// program sees. Either takes a name in the target's folder only to be renamed over it.
 class TemporaryFile {
   public:
     explicit TemporaryFile(int folder) : folder_(folder) {}
@@ -155,7 +156,13 @@ class TemporaryFile {
 
     // Makes the file, with the mode that new files get; gives the system's reason where it
     // cannot.
-    int create() {
+    int create(Temporary kind) {
+        if (kind == Temporary::unnamed_where_possible) {
+            file_ = Descriptor(openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+            if (file_) return 0;
+            // What file systems without unnamed files answer, and kernels before them.
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+        }
         for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
             const QByteArray name = short_name();
             file_ = Descriptor(
@@ -169,8 +176,19 @@ class TemporaryFile {
         return EEXIST;
     }
 
-    // Puts the whole file in the place of `name`.
+    // Puts the whole file in the place of `name`. An unnamed file first gets a short name of
+    // its own, since a link cannot replace a name already taken.
     int replace(const QByteArray& name) {
+        for (int attempt = 0; name_.isEmpty(); ++attempt) {
+            if (attempt == kNameAttempts) return EEXIST;
+            const QByteArray fresh = short_name();
+            if (linkat(AT_FDCWD, descriptor_path(fd()).constData(), folder_, fresh.constData(),
+                       AT_SYMLINK_FOLLOW) == 0) {
+                name_ = fresh;
+            } else if (errno != EEXIST) {
+                return errno;
+            }
+        }
         if (renameat(folder_, name_.constData(), folder_, name.constData()) != 0) return errno;
         name_.clear();
         return 0;
@@ -179,7 +197,7 @@ class TemporaryFile {
   private:
     int folder_;
     Descriptor file_;
-    QByteArray name_;
+    QByteArray name_;  // empty while the file has none
 };
 
 // A replaced file keeps its owner and group where this process may give them, root both
@@ -205,9 +223,10 @@ bool write_whole(int fd, const QByteArray& encoded) {
 
 // QSaveFile would write beside the target under the target's name plus a suffix, which a
 // folder refuses for names near the system's limit, and would find the target by reading
-// its links itself; so the file is written here under a short name of its own, and renamed
-// over the target that the kernel found once whole.
-std::optional<WriteFailure> write_image(const QImage& image, const QString& path) {
+// its links itself; so the file is written here, without a name or under a short one, and
+// renamed over the target that the kernel found once whole.
+std::optional<WriteFailure> write_image(const QImage& image, const QString& path,
+                                        Temporary temporary) {
     const QString extension = QFileInfo(path).suffix();
     if (extension.isEmpty()) return WriteFailure{Kind::no_extension, {}};
     // The format is known to be writable before any file is opened.
@@ -227,7 +246,7 @@ std::optional<WriteFailure> write_image(const QImage& image, const QString& path
     Place place;
     if (auto failure = find_place(QFile::encodeName(path), place)) return failure;
     TemporaryFile file(place.folder.get());
-    if (const int error = file.create()) return cannot_create(error);
+    if (const int error = file.create(temporary)) return cannot_create(error);
     if (place.old) take_over(file.fd(), *place.old);
     if (!write_whole(file.fd(), encoded)) return WriteFailure{Kind::cut_short, {}};
     if (const int error = file.replace(place.name)) {

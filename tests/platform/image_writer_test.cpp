@@ -1,18 +1,24 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <csignal>
 #include <system_error>
 
 #include "platform/image_writer.h"
 #include "support/case_name.h"
+#include "support/full_disk.h"
 
 namespace {
 
@@ -56,6 +62,14 @@ QImage noise() {
     QRandomGenerator random(7);  // the same picture on every run
     random.fillRange(reinterpret_cast<quint32*>(image.bits()), image.sizeInBytes() / 4);
     return image;
+}
+
+qint64 png_size(const QImage& image) {
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(image);
+    return encoded.size();
 }
 
 bool holds_png(const QString& path) {
@@ -154,6 +168,103 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PlantedCase{"a link to the other user's file", "prive.png"},
                       PlantedCase{"a link to a name not yet taken in the other user's folder",
                                   "nouveau.png"}),
+    CaseName());
+
+// A writer killed while its bytes go to the disk leaves the folder as it was: the file it
+// would have replaced, whole, and nothing else. The kernel stops it inside write() once the
+// file passes a size below the picture's, as a disk that fills would, but with a signal
+// that it is not let to catch.
+TEST(ImageWriter, AWriterKilledPartWayLeavesOnlyTheOldFile) {
+    QTemporaryDir dir;
+    const int unnamed = open(name_of(dir.path()).constData(), O_TMPFILE | O_WRONLY, 0600);
+    if (unnamed < 0) GTEST_SKIP() << "the folder's file system makes no unnamed files";
+    close(unnamed);
+    const QString target = dir.filePath("dessin.png");
+    const QByteArray before = "ancien\n";
+    put(target, before);
+    const QImage picture = noise();
+    const qint64 size = png_size(picture);
+    // Qt's image plugins load once, before the process splits, so that the child only writes.
+    ASSERT_FALSE(QImageWriter::supportedImageFormats().isEmpty());
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit no_core = {0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        const rlimit half = {rlim_t(size / 2), rlim_t(size / 2)};
+        setrlimit(RLIMIT_FSIZE, &half);
+        std::signal(SIGXFSZ, SIG_DFL);
+        platform::write_image(picture, target);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child was not killed, status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(entries(dir.path()), "dessin.png");
+    EXPECT_EQ(bytes(target), before);
+}
+
+struct Situation {
+    const char* what;
+    void (*make)(const QString& folder);  // what the folder holds before the save
+    const char* kept;                     // what a failed save leaves in the folder
+    const char* saved;                    // what a save that works leaves there
+    const char* picture;                  // the file that holds the picture then
+};
+
+void PrintTo(const Situation& c, std::ostream* os) {
+    *os << c.what;
+}
+
+const QByteArray kOld = "ancien\n";
+
+class EitherTemporary : public ::testing::TestWithParam<Situation> {};
+
+// By either road, unnamed or named, the picture takes its name only once whole. A write
+// that fails part-way, as on a full disk, leaves the folder as it was: an old file keeps
+// every byte, a link the kernel follows to no file still leads to none, and no temporary
+// stays behind.
+TEST_P(EitherTemporary, TakesTheNameWholeOrLeavesTheFolderAsItWas) {
+    const Situation& c = GetParam();
+    for (const auto temporary :
+         {platform::Temporary::unnamed_where_possible, platform::Temporary::named}) {
+        SCOPED_TRACE(temporary == platform::Temporary::named ? "named" : "unnamed");
+        QTemporaryDir dir;
+        c.make(dir.path());
+        const QString target = dir.filePath("dessin.png");
+        {
+            FullDisk full;
+            const auto failure = platform::write_image(noise(), target, temporary);
+            ASSERT_TRUE(failure.has_value());
+            EXPECT_EQ(failure->kind, Kind::cut_short);
+        }
+        EXPECT_EQ(entries(dir.path()), c.kept);
+        if (QFileInfo(target).isFile()) {
+            EXPECT_EQ(bytes(target), kOld);
+        }
+
+        EXPECT_FALSE(platform::write_image(noise(), target, temporary).has_value());
+        EXPECT_EQ(entries(dir.path()), c.saved);
+        EXPECT_TRUE(holds_png(dir.filePath(c.picture)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writer, EitherTemporary,
+    ::testing::Values(Situation{"a file of that name",
+                                [](const QString& folder) { put(folder + "/dessin.png", kOld); },
+                                "dessin.png", "dessin.png", "dessin.png"},
+                      Situation{"no file of that name", [](const QString&) {}, "", "dessin.png",
+                                "dessin.png"},
+                      Situation{"a link to no file yet",
+                                [](const QString& folder) {
+                                    ASSERT_EQ(symlink("vrai.png",
+                                                      name_of(folder + "/dessin.png").constData()),
+                                              0);
+                                },
+                                "dessin.png", "dessin.png vrai.png", "vrai.png"}),
     CaseName());
 
 }  // namespace
