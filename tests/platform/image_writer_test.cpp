@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QLockFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <csignal>
@@ -79,10 +80,13 @@ bool holds_png(const QString& path) {
 
 // The kernel's rule on links in shared folders, on for the length of a test: in a folder
 // that anyone may write and that is sticky, as /tmp, a link is followed only by its owner
-// and by the folder's. The setting is the whole system's, so it goes back as it was.
+// and by the folder's. The setting is the whole system's, so it goes back as it was; and
+// tests that run at once in other processes take turns, so that none puts it back while
+// another still needs it on.
 class ProtectedSymlinks {
   public:
-    ProtectedSymlinks() {
+    ProtectedSymlinks() : turn_(QDir::tempPath() + "/pintavo-protected-symlinks.lock") {
+        turn_.lock();
         QFile f(kSetting);
         if (!f.open(QIODevice::ReadOnly)) return;
         previous_ = f.readAll().trimmed();
@@ -106,6 +110,7 @@ class ProtectedSymlinks {
         return f.error() == QFile::NoError;
     }
 
+    QLockFile turn_;
     QByteArray previous_;
     bool on_ = false;
 };
