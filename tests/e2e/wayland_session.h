@@ -81,7 +81,7 @@ class WaylandSession {
 };
 
 // The program under test in its window on the session's output. sway draws no frame, and
-// floats the window, which cannot be resized, where the window's size puts it.
+// floats the window, which cannot be resized, at the output's top-left corner.
 class WaylandWindow {
   public:
     // `platform` is Qt's platform plugin: "wayland", or "xcb" for one through XWayland;
