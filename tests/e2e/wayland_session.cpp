@@ -77,11 +77,9 @@ QRect rect_of(const QJsonValue& v) {
 }  // namespace
 
 QString WaylandSession::unavailable() {
-    QStringList tools = {"sway", "swaymsg", "grim", "wtype", "Xwayland"};
-    if (running_as_root()) tools << "setpriv";
-    for (const QString& tool : tools) {
+    for (const char* tool : {"sway", "swaymsg", "grim", "wtype", "Xwayland", "setpriv"}) {
         if (QStandardPaths::findExecutable(tool).isEmpty())
-            return tool + " is not installed (scripts/install-deps installs it)";
+            return QString(tool) + " is not installed (scripts/install-deps installs it)";
     }
     if (running_as_root() && !unprivileged())
         return "sway refuses to run as root, and there is no user \"nobody\" to run it as";
