@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "e2e/screen_reading.h"
 #include "e2e/x_session.h"
 #include "support/image_difference.h"
 
@@ -64,10 +65,7 @@ class SavingWindowOn : public ::testing::Test {
         const QPoint entry =
             w.menu_entries(canvas).at(ProgramWindow::menu_index("Enregistrer")).center();
         x.run("xdotool", x.mousemove(entry) + QStringList{"sleep", "0.3"});
-        // The screen as it stays once every repaint has landed.
-        QImage before = x.screenshot();
-        for (QImage again = x.screenshot(); again != before; again = x.screenshot())
-            before = again;
+        const QImage before = screen_reading::settled([this] { return x.screenshot(); });
         x.run("xdotool", {"click", "1"});
         EXPECT_TRUE(w.answer_dialog("Enregistrer", path)) << "no dialog";
         if (replaces) confirm_replace();

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <stdexcept>
 
+#include "e2e/screen_reading.h"
 #include "e2e/xtest_pointer.h"
 
 namespace {
@@ -31,25 +32,6 @@ int field(const QString& text, const QString& label) {
     const auto m = re.match(text);
     if (!m.hasMatch()) fail("no " + label + " in: " + text);
     return m.captured(1).toInt();
-}
-
-bool dark(QRgb c) {
-    return qGray(c) < 110;
-}
-
-// Runs of indices where `hit` holds, merging runs closer than `gap`.
-std::vector<std::pair<int, int>> runs(int from, int to, int gap,
-                                      const std::function<bool(int)>& hit) {
-    std::vector<std::pair<int, int>> out;
-    for (int i = from; i < to; ++i) {
-        if (!hit(i)) continue;
-        if (!out.empty() && i - out.back().second <= gap) {
-            out.back().second = i;
-        } else {
-            out.push_back({i, i});
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -258,85 +240,22 @@ void ProgramWindow::click_screen(QPoint at) const {
 }
 
 std::vector<QRect> ProgramWindow::menu_entries(QSize canvas) const {
-    const QImage shot = session_.screenshot();
-    const QRect c = client().intersected(shot.rect());
-    const int top = c.y(), bottom = canvas_origin(canvas).y();
-    // Labels are columns of dark text in the menu bar; a gap wider than a letter's
-    // spacing separates two entries.
-    const auto cols = runs(c.x(), c.x() + c.width(), 6, [&](int x) {
-        for (int y = top; y < bottom; ++y) {
-            if (dark(shot.pixel(x, y))) return true;
-        }
-        return false;
-    });
-    std::vector<QRect> out;
-    for (const auto& [x0, x1] : cols)
-        out.push_back(QRect(QPoint(x0, top), QPoint(x1, bottom - 1)));
-    return out;
+    return screen_reading::menu_entries(session_.screenshot(), client(), canvas_origin(canvas).y());
 }
 
 std::vector<QRect> ProgramWindow::drop_down_entries(const QRect& under) const {
-    const QImage shot = session_.screenshot();
-    const int left = under.left(), right = std::min(shot.width(), under.left() + 160);
-    const int top = under.bottom() + 1, bottom = std::min(shot.height(), top + 200);
-    const auto rows = runs(top, bottom, 3, [&](int y) {
-        for (int x = left; x < right; ++x) {
-            if (dark(shot.pixel(x, y))) return true;
-        }
-        return false;
-    });
-    std::vector<QRect> out;
-    for (const auto& [y0, y1] : rows)
-        out.push_back(QRect(QPoint(left, y0), QPoint(right, y1)));
-    return out;
+    return screen_reading::drop_down_entries(session_.screenshot(), under);
 }
-
-namespace {
-
-// The menu bar as the program lays it out, left to right, each drop-down's items top to
-// bottom.
-const std::vector<std::pair<QString, QStringList>>& menu_bar() {
-    static const std::vector<std::pair<QString, QStringList>> bar = {
-        {"Enregistrer", {}},
-        {"Couleurs", {}},
-        {"figures", {"Rectangle", "elipse", "ligne", "trait"}},
-        {"Epaisseur",
-         {QString::fromUtf8("\u2581\u2581"), QString::fromUtf8("\u2582\u2582"),
-          QString::fromUtf8("\u2583\u2583"), QString::fromUtf8("\u2584\u2584")}},
-        {"Transparent", {}},
-        {"Effacer", {}},
-        {"Aide", {"Aide"}},
-    };
-    return bar;
-}
-
-}  // namespace
 
 std::size_t ProgramWindow::menu_index(const QString& entry) {
-    const auto& bar = menu_bar();
-    for (std::size_t i = 0; i < bar.size(); ++i) {
-        if (bar[i].first == entry) return i;
-    }
-    fail("no menu entry " + entry);
+    return screen_reading::menu_index(entry);
 }
 
 bool ProgramWindow::choose(QSize canvas, const QString& entry, const QString& item) const {
-    const std::size_t e = menu_index(entry);
-    const std::vector<QRect> bar = menu_entries(canvas);
-    if (bar.size() != menu_bar().size()) return false;
-    click_screen(bar[e].center());
-    if (item.isEmpty()) return true;
-    const qsizetype i = menu_bar()[e].second.indexOf(item);
-    if (i < 0) fail("no item " + item + " in " + entry);
-    std::vector<QRect> items;
-    if (!wait_until([&](const QImage&) {
-            items = drop_down_entries(bar[e]);
-            return items.size() > std::size_t(i);
-        })) {
-        return false;
-    }
-    click_screen(items[std::size_t(i)].center());
-    return true;
+    return screen_reading::choose(
+        {[this] { return session_.screenshot(); }, [this](QPoint at) { click_screen(at); },
+         client(), canvas_origin(canvas).y()},
+        entry, item);
 }
 
 bool ProgramWindow::dialog_open(const QString& title) const {
@@ -359,12 +278,7 @@ bool ProgramWindow::answer_dialog(const QString& title, const QString& text) con
 
 bool ProgramWindow::wait_until(const std::function<bool(const QImage&)>& ready,
                                std::chrono::milliseconds timeout) const {
-    const auto deadline = Clock::now() + timeout;
-    do {
-        if (ready(session_.screenshot())) return true;
-        QThread::msleep(100);
-    } while (Clock::now() < deadline);
-    return false;
+    return screen_reading::wait_for([this] { return session_.screenshot(); }, ready, timeout);
 }
 
 void ProgramWindow::close() const {
