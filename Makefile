@@ -11,7 +11,7 @@ SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 # in a tree of their own that builds only them.
 TSAN_BUILD ?= build-tsan
 TSAN_ENV = TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1"
-TSAN_TARGETS = canvas_view_tests storm_tests app_tests
+TSAN_TARGETS = render_tests canvas_view_tests storm_tests app_tests
 
 # The project's own builds treat warnings as errors; `$(call configure_in,DIR)` configures
 # one in DIR. The benchmark is built by make bench only.
@@ -30,7 +30,7 @@ run: configure
 
 # Every test in the main build, then the tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer in a second build tree, with the leak check of one session,
-# and the view, storm and saving tests under ThreadSanitizer in a third.
+# and the engine, view, storm and saving tests under ThreadSanitizer in a third.
 test: build sanitize-build tsan-build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j$(JOBS) -LE desktop

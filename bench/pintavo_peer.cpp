@@ -3,7 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "canvas_view/renderer.h"
+#include "render/compositor.h"
+#include "render/raster/surface_paint.h"
 
 namespace bench {
 namespace {
@@ -92,8 +93,16 @@ void PintavoPeer::delete_all() {
     first_ = view_.surface().next_id();
 }
 
+void PintavoPeer::rest() {
+    view_.compositor().rest();
+}
+
+std::uint64_t PintavoPeer::items_painted() const {
+    return view_.compositor().work().items_painted;
+}
+
 bool PintavoPeer::render(QImage& image) {
-    canvas_view::paint_region(image, view_.surface(), image.rect(), view_.background());
+    render::paint_region(image, view_.surface(), image.rect(), view_.background());
     return true;
 }
 

@@ -21,12 +21,12 @@ class PintavoPeer : public Peer {
     void raise_tagged() override;
     void move_tagged(int dx, int dy) override;
     void untag() override;
-    void rest() override { view_.settle_drag(); }
+    void rest() override;
     void delete_all() override;
     std::size_t size() const override { return view_.surface().size(); }
     QWidget* view() override { return &view_; }
     bool render(QImage& image) override;
-    std::uint64_t items_painted() const override { return view_.work().items_painted; }
+    std::uint64_t items_painted() const override;
 
   private:
     canvas_view::CanvasView view_;

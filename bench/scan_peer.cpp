@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "canvas_view/qt_style.h"
+#include "render/qt_conversions/fonts.h"
 
 namespace bench {
 
@@ -22,7 +22,7 @@ void ScanPeer::add(const MixItem& s) {
     }
     if (s.kind == canvas::Kind::text) {
         item.text = std::uint32_t(texts_.size());
-        texts_.push_back(canvas_view::measure_text(s.text, kTextFont));
+        texts_.push_back(render::measure_text(s.text, kTextFont));
     }
     items_.push_back(item);
 }

@@ -20,10 +20,12 @@
 #include "bench/peer.h"
 #include "bench/report.h"
 #include "bench/view_sync.h"
-#include "canvas_view/occlusion.h"
-#include "canvas_view/qt_style.h"
-#include "canvas_view/reach.h"
-#include "canvas_view/renderer.h"
+#include "render/qt_conversions/fonts.h"
+#include "render/qt_conversions/pixel_grid.h"
+#include "render/raster/clip_area.h"
+#include "render/raster/item_painter.h"
+#include "render/raster/part_painter.h"
+#include "render/raster/surface_paint.h"
 
 namespace bench {
 namespace {
@@ -286,7 +288,7 @@ std::vector<Index> square_group(const std::vector<MixItem>& mix, canvas::Point c
             m.points[2 * i + 1] = s.b;
         } else if (s.kind == canvas::Kind::text) {
             m.points[2 * i] = s.a;
-            m.texts[i] = canvas_view::measure_text(s.text, kTextFont);
+            m.texts[i] = render::measure_text(s.text, kTextFont);
         }
     }
     auto members = [&](double half) {
@@ -426,21 +428,23 @@ void stroke_floor(benchmark::State& state) {
     std::vector<canvas::ItemId> ids(surface.size());
     std::iota(ids.begin(), ids.end(), first);
     std::vector<canvas::ItemRef> strokes;
-    for (const canvas::ItemRef& item : canvas_view::item_refs(surface, ids)) {
-        if (canvas_view::reaches(item, square)) strokes.push_back(item);
+    // A stroke paints into the square where its drawn area comes within the paint's slack.
+    const canvas::Box near_square = render::canvas_box(square).widened(render::kPaintSlack);
+    for (const canvas::ItemRef& item : render::item_refs(surface, ids)) {
+        if (canvas::overlaps(item.shape(), near_square)) strokes.push_back(item);
     }
     QImage image(square.size(), settings.image_format);
     image.fill(Qt::white);
-    const QRectF reach = canvas_view::reach_of(QRect(0, 0, kAreaWidth, kAreaHeight));
+    const QRectF clip = render::clip_area(QRect(0, 0, kAreaWidth, kAreaHeight));
     Samples samples;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
         {
-            canvas_view::PartPainter part(image, image.rect());
+            render::PartPainter part(image, image.rect());
             QPainter& p = part.canvas();
             p.translate(-square.topLeft());
             for (const canvas::ItemRef& item : strokes)
-                canvas_view::paint_item(p, item, reach);
+                render::paint_item(p, item, clip);
         }
         const double us = micros(Clock::now() - t0);
         state.SetIterationTime(us / 1e6);

@@ -8,9 +8,10 @@
 #include <tuple>
 
 #include "canvas/surface.h"
-#include "canvas_view/qt_style.h"
-#include "canvas_view/reach.h"
-#include "canvas_view/renderer.h"
+#include "render/qt_conversions/fonts.h"
+#include "render/qt_conversions/pixel_grid.h"
+#include "render/raster/clip_area.h"
+#include "render/raster/item_painter.h"
 
 namespace bench {
 
@@ -31,8 +32,7 @@ class BandItem : public QGraphicsItem {
             std::tie(p_[0], p_[1]) = canvas::ordered_corners(s.a, s.b);
         }
         if (kind_ == canvas::Kind::text) {
-            text_ =
-                std::make_unique<Text>(Text{s.text, canvas_view::measure_text(s.text, kTextFont)});
+            text_ = std::make_unique<Text>(Text{s.text, render::measure_text(s.text, kTextFont)});
         }
     }
 
@@ -116,11 +116,11 @@ class BandItem : public QGraphicsItem {
     }
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
-        painter->translate(canvas_view::kPixelCentre, canvas_view::kPixelCentre);
+        painter->translate(render::kPixelCentre, render::kPixelCentre);
         // Items are drawn as far as the canvas's area can show them, as Pintavo draws them.
-        static const QRectF reach = canvas_view::reach_of(QRect(0, 0, kAreaWidth, kAreaHeight));
-        canvas_view::paint_item(*painter, ref(), reach);
-        painter->translate(-canvas_view::kPixelCentre, -canvas_view::kPixelCentre);
+        static const QRectF clip = render::clip_area(QRect(0, 0, kAreaWidth, kAreaHeight));
+        render::paint_item(*painter, ref(), clip);
+        painter->translate(-render::kPixelCentre, -render::kPixelCentre);
     }
 
   private:

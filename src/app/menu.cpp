@@ -7,7 +7,7 @@
 
 #include "app/pintavo.h"
 #include "canvas/colour.h"
-#include "canvas_view/qt_style.h"
+#include "render/qt_conversions/colour.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ QMenuBar* construire_menu(pintavo& app, QWidget* fenetre) {
         }
         auto* menu = new QMenu(libelle(e.libelle), sysdemenu);
         relier(sysdemenu->addMenu(menu), app, nullptr);
-        const QColor fond = canvas_view::to_qcolor(*canvas::parse_colour(e.fond));
+        const QColor fond = render::to_qcolor(*canvas::parse_colour(e.fond));
         menu->setStyleSheet(QString("QMenu { background-color: %1; }").arg(fond.name()));
         for (const entree& item : e.menu)
             relier(menu->addAction(libelle(item.libelle)), app, item.action);

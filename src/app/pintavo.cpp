@@ -7,8 +7,8 @@
 #include "app/fenetre_principale.h"
 #include "app/menu.h"
 #include "canvas/colour.h"
-#include "canvas_view/qt_style.h"
 #include "platform/desktop.h"
+#include "render/qt_conversions/colour.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ fenetre_principale* pintavo::creer_fenetre(const reglages_fenetre& fl) {
     if (read_geometry(fl.geometrie, w, h)) fl.fenetre->resize(w, h);
     fl.fenetre->setWindowTitle(QString::fromStdString(fl.titre));
     if (auto c = canvas::parse_colour(fl.fond); c && *c != canvas::kNoColour) {
-        fl.fenetre->set_fond(canvas_view::to_qcolor(*c));
+        fl.fenetre->set_fond(render::to_qcolor(*c));
     }
     return fl.fenetre;
 }

@@ -65,16 +65,16 @@ Box rect_inner(const Frame& f) {
     return {f.cx - f.a + f.h, f.cy - f.b + f.h, f.cx + f.a - f.h, f.cy + f.b - f.h};
 }
 
-bool rect_within(const Shape& s, double px, double py, double reach) {
+bool rect_within(const Shape& s, double px, double py, double distance) {
     const Frame f = frame_of(s);
     const Box outer = rect_outer(f);
     if (!s.filled && f.inner_has_area()) {
         const Box in = rect_inner(f);
         if (in.x0 < px && px < in.x1 && in.y0 < py && py < in.y1) {
-            return std::min({px - in.x0, in.x1 - px, py - in.y0, in.y1 - py}) <= reach;
+            return std::min({px - in.x0, in.x1 - px, py - in.y0, in.y1 - py}) <= distance;
         }
     }
-    return distance_to_box(outer, px, py) <= reach;
+    return distance_to_box(outer, px, py) <= distance;
 }
 
 bool rect_overlaps(const Shape& s, const Box& box) {
@@ -94,26 +94,26 @@ double ellipse_value(double ea, double eb, double x, double y) {
     return u * u + v * v;
 }
 
-bool ellipse_within(const Shape& s, double px, double py, double reach) {
+bool ellipse_within(const Shape& s, double px, double py, double distance) {
     const Frame f = frame_of(s);
     const double oa = f.a + f.h, ob = f.b + f.h;
     if (oa <= 0 || ob <= 0) return false;
     const double qx = px - f.cx, qy = py - f.cy;
     const double outer = ellipse_value(oa, ob, qx, qy);
     if (outer > 1) {
-        // Scaling the outer ellipse by 1 + reach / (its smaller semi-axis) covers every
-        // point within reach of it, so points beyond that need no exact distance.
-        const double grow = 1 + reach / std::min(oa, ob);
+        // Scaling the outer ellipse by 1 + distance / (its smaller semi-axis) covers every
+        // point within that distance of it, so points beyond need no exact distance.
+        const double grow = 1 + distance / std::min(oa, ob);
         if (outer > grow * grow) return false;
-        return distance_to_ellipse_curve(oa, ob, qx, qy) <= reach;
+        return distance_to_ellipse_curve(oa, ob, qx, qy) <= distance;
     }
     if (s.filled || !f.inner_has_area()) return true;
     const double ia = f.a - f.h, ib = f.b - f.h;
     const double inner = ellipse_value(ia, ib, qx, qy);
     if (inner >= 1) return true;  // on the band
-    const double shrink = 1 - reach / std::min(ia, ib);
+    const double shrink = 1 - distance / std::min(ia, ib);
     if (shrink > 0 && inner < shrink * shrink * (1 - 1e-9)) return false;
-    return distance_to_ellipse_curve(ia, ib, qx, qy) <= reach;
+    return distance_to_ellipse_curve(ia, ib, qx, qy) <= distance;
 }
 
 bool ellipse_overlaps(const Shape& s, const Box& box) {
@@ -299,23 +299,23 @@ Box bounds(const Shape& s) {
     return {};
 }
 
-bool within(const Shape& s, double px, double py, double reach) {
+bool within(const Shape& s, double px, double py, double distance) {
     if (draws_nothing(s)) return false;
     switch (s.kind) {
         case Kind::rectangle:
-            return rect_within(s, px, py, reach);
+            return rect_within(s, px, py, distance);
         case Kind::ellipse:
-            return ellipse_within(s, px, py, reach);
+            return ellipse_within(s, px, py, distance);
         case Kind::line:
             for (std::size_t i = 1; i < s.points.size(); ++i) {
                 if (distance_to_segment_band(s.points[i - 1], s.points[i], s.width, px, py) <=
-                    reach) {
+                    distance) {
                     return true;
                 }
             }
             return false;
         case Kind::text:
-            return distance_to_box(text_box(s), px, py) <= reach;
+            return distance_to_box(text_box(s), px, py) <= distance;
     }
     return false;
 }

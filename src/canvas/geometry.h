@@ -65,8 +65,8 @@ struct Shape {
 // The bounding box of the drawn area (empty when the item draws nothing).
 Box bounds(const Shape& s);
 
-// Whether the drawn area comes within `reach` of the point (distance <= reach).
-bool within(const Shape& s, double px, double py, double reach);
+// Whether the drawn area comes within `distance` of the point.
+bool within(const Shape& s, double px, double py, double distance);
 
 // Whether the drawn area and the box share some area. Areas that only touch along an edge
 // or at a corner do not overlap, and a box of no area overlaps nothing.

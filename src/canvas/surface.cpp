@@ -4,6 +4,8 @@
 #include <boost/container/deque.hpp>
 #include <boost/container/options.hpp>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 
@@ -75,8 +77,8 @@ std::vector<ItemId> by_order(std::vector<std::pair<std::uint64_t, ItemId>>& hits
     return ids;
 }
 
-// Whether the item's paint may reach into the region: the test of a repaint's queries.
-bool reaches(const ItemRef& item, const Box& region) {
+// Whether the item's paint may fall into the region: the test of a repaint's queries.
+bool paints_into(const ItemRef& item, const Box& region) {
     return item.paint_bounds().intersects(region);
 }
 
@@ -207,8 +209,8 @@ IBox Surface::index_box(std::uint32_t slot) const {
     for (const Point& p : pts.subspan(1)) {
         b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
     }
-    const std::int32_t reach = (std::int32_t(styles_[item.style].width) + 1) / 2;
-    return {b.x0 - reach, b.y0 - reach, b.x1 + reach, b.y1 + reach};
+    const std::int32_t half = (std::int32_t(styles_[item.style].width) + 1) / 2;
+    return {b.x0 - half, b.y0 - half, b.x1 + half, b.y1 + half};
 }
 
 void Surface::unindex(std::uint32_t slot) {
@@ -217,6 +219,7 @@ void Surface::unindex(std::uint32_t slot) {
     if (item.index_state == Item::kIndexed) index_->remove(slot, item.order, index_box(slot));
     item.index_state = Item::kFloating;
     floating_.push_back(slot);
+    settled_below_ = std::min(settled_below_, item.order);
 }
 
 // Changing the index is no change a caller can see, so const queries may do it: the index,
@@ -228,31 +231,39 @@ void Surface::put_back(std::uint32_t slot) const {
     if (draws) index_->insert(slot, item.order, index_box(slot));
 }
 
-void Surface::settle() const {
+void Surface::catch_up() const {
     for (const std::uint32_t slot : floating_)
         put_back(slot);
     floating_.clear();
+    settled_below_ = UINT64_MAX;
+}
+
+void Surface::settle() {
+    catch_up();
 }
 
 // A search below a group that waits to be put back reads the list only, so threads may
-// share it.
-void Surface::settle_below(std::uint64_t order) const {
+// share it. An item's order only grows, so what is settled below `order` stays so until an
+// item leaves the index again.
+void Surface::settle_below(std::uint64_t order) {
     if (order == UINT64_MAX) {
         settle();
         return;
     }
     auto below = [&](std::uint32_t slot) { return at(slot).order < order; };
-    if (std::none_of(floating_.begin(), floating_.end(), below)) return;
-    const auto from = std::stable_partition(floating_.begin(), floating_.end(),
-                                            [&](std::uint32_t slot) { return !below(slot); });
-    for (auto it = from; it != floating_.end(); ++it)
-        put_back(*it);
-    floating_.erase(from, floating_.end());
+    if (std::any_of(floating_.begin(), floating_.end(), below)) {
+        const auto from = std::stable_partition(floating_.begin(), floating_.end(),
+                                                [&](std::uint32_t slot) { return !below(slot); });
+        for (auto it = from; it != floating_.end(); ++it)
+            put_back(*it);
+        floating_.erase(from, floating_.end());
+    }
+    settled_below_ = floating_.empty() ? UINT64_MAX : std::max(settled_below_, order);
 }
 
 template <class Test, class Found>
 void Surface::each_hit(const Box& box, const Test& test, const Found& found) const {
-    settle();
+    catch_up();
     if (box.empty()) return;
     index_->all(whole_pixels(box), [&](std::uint32_t slot) {
         if (test(slot)) found(slot);
@@ -273,7 +284,7 @@ auto Surface::overlapping(const Box& box) const {
 }
 
 auto Surface::painting_into(const Box& region) const {
-    return [this, &region](std::uint32_t slot) { return reaches(ref(slot), region); };
+    return [this, &region](std::uint32_t slot) { return paints_into(ref(slot), region); };
 }
 
 std::optional<ItemRef> Surface::item(ItemId id) const {
@@ -467,13 +478,14 @@ void Surface::delete_all() {
     styles_.clear();
     index_->clear();
     floating_.clear();
+    settled_below_ = UINT64_MAX;
     for (Tag& t : tags_)
         t.members.clear();
     if (observer_) observer_->all_deleted();
 }
 
 std::optional<ItemId> Surface::item_at(Point p) const {
-    settle();
+    catch_up();
     std::optional<std::uint32_t> best;
     index_->top_down(
         {p.x - 1, p.y - 1, p.x + 1, p.y + 1},
@@ -499,7 +511,11 @@ std::vector<ItemId> Surface::items_overlapping(const Box& box) const {
 // the descent; the few items far off, which belong to no block, are merged in by key.
 void Surface::items_from_top(const Box& region, const std::function<void(const ItemRef&)>& visit,
                              const std::function<void(Box&)>& narrow, std::uint64_t below) const {
-    settle_below(below);
+    // Putting items back from a band thread would race with the others: the caller settles.
+    if (below > settled_below_) {
+        std::fputs("Surface::items_from_top: the items searched are not settled\n", stderr);
+        std::abort();
+    }
     Box box = region;
     if (box.empty()) return;
     using Hit = std::pair<std::uint64_t, std::uint32_t>;
@@ -515,7 +531,7 @@ void Surface::items_from_top(const Box& region, const std::function<void(const I
     auto offer = [&](std::uint32_t slot) {
         if (at(slot).order >= below) return;
         const ItemRef item = ref(slot);
-        if (reaches(item, box)) visit(item);
+        if (paints_into(item, box)) visit(item);
     };
     index_->blocks_top_down(
         whole_pixels(box),

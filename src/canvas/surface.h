@@ -158,18 +158,20 @@ class Surface {
 
     // The topmost item whose drawn area lies within one pixel of the point.
     std::optional<ItemId> item_at(Point p) const;
-    // The items whose paint may reach into the box, bottom first.
+    // The items whose paint may fall into the box, bottom first.
     std::vector<ItemId> items_in(const Box& region) const;
-    // Calls visit(item) for the items whose paint may reach into the box, from the top of
+    // Calls visit(item) for the items whose paint may fall into the box, from the top of
     // the stacking order down. Now and then narrow(box) is asked what part of the box is
     // still worth searching, and may shrink it; an empty box ends the search. A repaint that
     // finds most of the box painted over by the items it has seen looks further only where
     // it is not, and stops once it is wholly painted over, however many items lie below.
     //
-    // Only the items below `below` in the stacking order are visited. Those above it that
-    // changed since the last query are not put back into the index first: a search of what
-    // lies below a dragged group leaves the group out of the index for the whole drag, where
-    // putting it back after every motion would cost what the motion does again.
+    // Only the items below `below` in the stacking order are visited. The search only reads,
+    // so that threads may search at once: the surface must be settled below `below` first
+    // (see settle_below), and a search of what is not stops the program. Those above it that
+    // changed need not be: a search of what lies below a dragged group leaves the group out of
+    // the index for the whole drag, where putting it back after every motion would cost what
+    // the motion does again.
     void items_from_top(const Box& region, const std::function<void(const ItemRef&)>& visit,
                         const std::function<void(Box&)>& narrow,
                         std::uint64_t below = UINT64_MAX) const;
@@ -187,13 +189,13 @@ class Surface {
     // Above the stacking key of every item there is.
     std::uint64_t next_order() const { return next_order_; }
 
-    // Queries bring the index up to date with what changed since the last of them. Threads
-    // that query at once need it done first: after this, and until the next change, queries
-    // only read.
-    void settle() const;
+    // The other queries bring the index up to date with what changed since the last of them,
+    // on the thread that changes the surface. Threads that query at once need it done first:
+    // after this, and until the next change, queries only read.
+    void settle();
     // The same for the items below `order` alone, as items_from_top needs it: threads that
     // search below it at once need this done first.
-    void settle_below(std::uint64_t order) const;
+    void settle_below(std::uint64_t order);
 
     // Points are kept within +/- kCoordLimit; this clamps a point into that range.
     static Point clamp_point(std::int64_t x, std::int64_t y);
@@ -212,6 +214,9 @@ class Surface {
     // floating one back.
     void unindex(std::uint32_t slot);
     void put_back(std::uint32_t slot) const;
+    // What settle does, for the queries of the thread that changes the surface, which bring
+    // the index up to date as they go.
+    void catch_up() const;
     Shape shape_of(const Item& item) const;
     IBox index_box(std::uint32_t slot) const;
     Item& at(std::uint32_t slot);
@@ -234,7 +239,7 @@ class Surface {
     void each_hit(const Box& box, const Test& test, const Found& found) const;
     template <class Test>
     std::vector<ItemId> hits_bottom_first(const Box& box, const Test& test) const;
-    // The tests: the drawn area shares area with the box; the paint may reach into it.
+    // The tests: the drawn area shares area with the box; the paint may fall into it.
     auto overlapping(const Box& box) const;
     auto painting_into(const Box& region) const;
     int tag_index(std::string_view tag) const;
@@ -282,6 +287,8 @@ class Surface {
     // first: const queries change it through the pointer, and `floating_`, mutable.
     std::unique_ptr<SpatialIndex> index_;
     mutable std::vector<std::uint32_t> floating_;
+    // No item below this in the stacking order waits in `floating_`.
+    mutable std::uint64_t settled_below_ = UINT64_MAX;
 };
 
 }  // namespace canvas

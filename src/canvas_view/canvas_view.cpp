@@ -4,23 +4,36 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimerEvent>
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "canvas/colour.h"
-#include "canvas_view/qt_style.h"
+#include "render/compositor.h"
+#include "render/qt_conversions/colour.h"
+#include "render/qt_conversions/fonts.h"
 
 namespace canvas_view {
+namespace {
+
+// A pause this long after a paint of a drag is a rest: the group is drawn exactly again. It
+// is longer than the gaps between the motions of a slow drag, and short enough that the
+// exact drawing follows before the eye settles on the group.
+constexpr int kRestMs = 150;
+
+}  // namespace
 
 CanvasView::CanvasView(std::string_view background, QWidget* parent)
     : QWidget(parent),
-      surface_(measure_text),
-      background_(to_qcolor(canvas::parse_colour(background).value_or(canvas::rgb(255, 255, 255)))),
-      compositor_(surface_, background_, [this](const QRect& r) { update(r); }) {
+      surface_(render::measure_text),
+      background_(
+          render::to_qcolor(canvas::parse_colour(background).value_or(canvas::rgb(255, 255, 255)))),
+      compositor_(std::make_unique<render::Compositor>(surface_, background_,
+                                                       [this](const QRect& r) { update(r); })) {
     // Every pixel is painted by paintEvent, so Qt need not clear the widget first.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    surface_.set_observer(&compositor_);
+    surface_.set_observer(compositor_.get());
 }
 
 CanvasView::~CanvasView() {
@@ -121,10 +134,21 @@ QImage::Format CanvasView::paint_format() {
     return QImage::Format_RGB32;
 }
 
+// Each paint of a drag puts the rest off again.
 void CanvasView::paintEvent(QPaintEvent* event) {
-    compositor_.resize(size(), devicePixelRatioF(), paint_format());
+    compositor_->resize(size(), devicePixelRatioF(), paint_format());
     QPainter painter(this);
-    compositor_.paint(painter, event->region());
+    compositor_->paint(painter, event->region());
+    if (compositor_->mode() == render::Compositor::Mode::dragging) rest_timer_.start(kRestMs, this);
+}
+
+void CanvasView::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != rest_timer_.timerId()) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    rest_timer_.stop();
+    compositor_->rest();
 }
 
 }  // namespace canvas_view

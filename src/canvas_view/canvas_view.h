@@ -1,9 +1,10 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QColor>
 #include <QImage>
 #include <QWidget>
-#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,12 +12,17 @@
 
 #include "canvas/surface.h"
 #include "canvas_view/bindings.h"
-#include "canvas_view/compositor.h"
+
+namespace render {
+class Compositor;
+}
 
 namespace canvas_view {
 
 // The Qt widget that shows a drawing surface. It owns the surface, and its compositor paints
 // it over the background colour, repainting only what each change of the surface touched.
+// It tells the compositor when a drag has rested: once a paint through the drag layer is
+// followed by a pause.
 //
 // It also delivers mouse events, in canvas coordinates, first to the handlers bound to the
 // tags of the item under the pointer, then to the bindings of the targets it was told of
@@ -27,8 +33,6 @@ namespace canvas_view {
 // if that item carries the tag at the moment of the event.
 class CanvasView : public QWidget {
   public:
-    using Work = Compositor::Work;
-
     // The background is a colour text of the surface ("white", "#rrggbb").
     explicit CanvasView(std::string_view background = "white", QWidget* parent = nullptr);
     ~CanvasView() override;
@@ -44,11 +48,10 @@ class CanvasView : public QWidget {
     void dispatch(const PointerEvent& e);
     std::optional<canvas::ItemId> item_under_pointer() const { return current_; }
 
-    // Whether a dragged group shows through its layer, and an end to that now rather than
-    // when the drag has rested a moment.
-    bool drag_layer_shown() const { return compositor_.drag_layer_shown(); }
-    void settle_drag() { compositor_.settle_drag(); }
-    const Work& work() const { return compositor_.work(); }
+    // What paints the surface: what it has cost, its mode, and a rest now rather than when
+    // the drag has paused a moment.
+    render::Compositor& compositor() { return *compositor_; }
+    const render::Compositor& compositor() const { return *compositor_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -56,6 +59,7 @@ class CanvasView : public QWidget {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
   private:
     QImage::Format paint_format();
@@ -69,7 +73,8 @@ class CanvasView : public QWidget {
 
     canvas::Surface surface_;
     QColor background_;
-    Compositor compositor_;
+    std::unique_ptr<render::Compositor> compositor_;
+    QBasicTimer rest_timer_;
 
     std::vector<TagBinding> tag_bindings_;
     std::vector<const Bindings*> outer_;

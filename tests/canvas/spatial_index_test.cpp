@@ -69,13 +69,15 @@ TEST_P(IndexAgreesWithScan, AfterRandomEdits) {
             s.delete_all();
         }
         {
-            // A search below a stacking key, before any other query has put the items that
-            // just changed back into the index, finds what lies below it all the same.
+            // A search below a stacking key, with only what lies below it settled and the
+            // items above it that just changed left out of the index, finds what lies below
+            // it all the same.
             const Point p{int(keys() % 240) - 20, int(keys() % 240) - 20};
             const Point c{int(keys() % 240) - 20, int(keys() % 240) - 20};
             const Box region = box_from_corners(p.x, p.y, c.x, c.y);
             const std::uint64_t below = 1 + keys() % s.next_order();
             std::vector<ItemId> down, up;
+            s.settle_below(below);
             s.items_from_top(
                 region, [&](const canvas::ItemRef& item) { down.push_back(item.id); }, [](Box&) {},
                 below);

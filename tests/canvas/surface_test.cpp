@@ -201,6 +201,34 @@ TEST_F(SurfaceTest, RegionQueriesComeBottomFirst) {
     EXPECT_THAT(s.items_overlapping({2, 2, 5, 5}), IsEmpty());  // in a's hollow middle
 }
 
+// A search from the top down only reads, so that threads may search at once: what it
+// searches must be settled first. Below a moved item it needs nothing settled, at or above
+// it it does, and a search of what is not settled stops the program rather than race.
+TEST_F(SurfaceTest, SearchesFromTheTopNeedWhatTheySearchSettled) {
+    const ItemId a = line({0, 0}, {50, 0});
+    const ItemId b = line({0, 5}, {50, 5});
+    pick("t", {20, 5});
+    s.move("t", 0, 1);  // b leaves the index until it is settled
+    std::vector<ItemId> seen;
+    auto search = [&](std::uint64_t below) {
+        seen.clear();
+        s.items_from_top(
+            {0, 0, 60, 10}, [&](const ItemRef& i) { seen.push_back(i.id); }, [](Box&) {}, below);
+    };
+    search(s.item(b)->order);
+    EXPECT_THAT(seen, ElementsAre(a));
+    EXPECT_DEATH(search(UINT64_MAX), "not settled");
+    s.settle_below(s.item(b)->order + 1);
+    search(UINT64_MAX);
+    EXPECT_THAT(seen, ElementsAre(b, a));
+    s.raise("t");
+    s.move("t", 0, 1);
+    EXPECT_DEATH(search(UINT64_MAX), "not settled");
+    s.settle();
+    search(UINT64_MAX);
+    EXPECT_THAT(seen, ElementsAre(b, a));
+}
+
 TEST_F(SurfaceTest, DeleteAllKeepsIdentifiersCounting) {
     s.create_rectangle({0, 0}, {10, 10});
     const ItemId t = s.create_text({5, 5}, {.text = "x"});

@@ -14,7 +14,8 @@
 #include <ostream>
 #include <utility>
 
-#include "canvas_view/renderer.h"
+#include "render/compositor.h"
+#include "render/raster/surface_paint.h"
 #include "support/image_difference.h"
 #include "support/random_drawing.h"
 
@@ -40,7 +41,7 @@ QImage shown(CanvasView& v) {
 QImage fresh_paint(const CanvasView& v) {
     QImage fresh(v.size(), QImage::Format_RGB32);
     QPainter p(&fresh);
-    paint_every_item(p, v.surface(), fresh.rect(), v.background());
+    render::paint_every_item(p, v.surface(), fresh.rect(), v.background());
     return fresh;
 }
 
@@ -211,9 +212,13 @@ TEST(CanvasViewCache, ALargeDrawingShowsWhatAFreshPaintShows) {
     s.raise("OME");
     s.move("OME", 7, -5);
     s.remove_tag("OME");
-    view.settle_drag();
+    view.compositor().rest();
     const QImage now = shown(view);
     EXPECT_EQ(now, fresh_paint(view)) << image_difference(now, fresh_paint(view));
+}
+
+bool dragging(const CanvasView& view) {
+    return view.compositor().mode() == render::Compositor::Mode::dragging;
 }
 
 // A large dragged group is drawn once into a layer that each repaint shifts. It rounds the
@@ -255,29 +260,29 @@ TEST(CanvasViewDrag, ALargeGroupMovesThroughALayerAndRestsExact) {
          {std::pair{7, -3}, {9, 4}, {40, 30}, {60, 50}, {70, 10}, {-100, -90}, {-120, -40}}) {
         s.move("OME", dx, dy);
         const QImage now = shown(view);
-        EXPECT_TRUE(view.drag_layer_shown());
+        EXPECT_TRUE(dragging(view));
         const ImageDifference d = image_difference(now, fresh_paint(view));
         EXPECT_LE(d.worst, 3) << "after (" << dx << ", " << dy << "): " << d;
     }
-    view.settle_drag();
-    EXPECT_FALSE(view.drag_layer_shown());
+    view.compositor().rest();
+    EXPECT_FALSE(dragging(view));
     EXPECT_EQ(shown(view), fresh_paint(view));
 
     // When items of the layer move apart, the layer is drawn afresh where they now stand.
     s.move("OME", 5, 5);
     shown(view);
-    ASSERT_TRUE(view.drag_layer_shown());
+    ASSERT_TRUE(dragging(view));
     s.move("half", -8, 3);
     const ImageDifference apart = image_difference(shown(view), fresh_paint(view));
     EXPECT_LE(apart.worst, 3) << apart;
-    EXPECT_TRUE(view.drag_layer_shown());
+    EXPECT_TRUE(dragging(view));
 
-    // A rest ends the layer by itself.
+    // A pause ends the layer by itself: the widget tells the compositor of the rest.
     s.move("OME", 3, 2);
     shown(view);
-    ASSERT_TRUE(view.drag_layer_shown());
+    ASSERT_TRUE(dragging(view));
     QTest::qWait(400);
-    EXPECT_FALSE(view.drag_layer_shown());
+    EXPECT_EQ(view.compositor().mode(), render::Compositor::Mode::rested);
     EXPECT_EQ(shown(view), fresh_paint(view));
 }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "render/compositor.h"
 #include "support/app_fixture.h"
 #include "support/case_name.h"
 #include "support/dense_drawing.h"
@@ -307,11 +308,11 @@ TEST_F(Moving, APressOnADensePileRepaintsWhatItUncovers) {
     }
     QApplication::processEvents();
     QApplication::processEvents();
-    const canvas_view::CanvasView::Work before = p.can->work();
+    const render::Work before = p.can->compositor().work();
     mouse.play(press(right, {400, 300}));
     QApplication::processEvents();
     QApplication::processEvents();
-    const canvas_view::CanvasView::Work after = p.can->work();
+    const render::Work after = p.can->compositor().work();
     const std::size_t picked = surface.with_tag("OME").size();
     ASSERT_GT(picked, 5u);
     // The raised strokes, some 45 pixels long, cross the pointer's 16-pixel tile and a few

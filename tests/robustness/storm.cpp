@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "canvas/colour.h"
-#include "canvas_view/renderer.h"
+#include "render/compositor.h"
+#include "render/raster/surface_paint.h"
 #include "support/brute_force.h"
 #include "support/image_difference.h"
 
@@ -128,6 +129,7 @@ std::size_t Driver::items() const {
 }
 
 void Driver::play(const Step& s) {
+    played_ = true;
     const Qt::MouseButton qb = s.button == gestures::left    ? Qt::LeftButton
                                : s.button == gestures::right ? Qt::RightButton
                                                              : Qt::MiddleButton;
@@ -180,6 +182,14 @@ std::string Driver::check(const gestures::Point& probe) {
     if (!mouse_.held() && !s.with_tag("OME").empty())
         err << "a group is left with no button held; ";
 
+    // What the compositor keeps of the picture agrees with the surface, in every mode. It
+    // changes only when a step is played, so once a step is enough.
+    if (played_) {
+        played_ = false;
+        if (const std::string broken = program_.can->compositor().broken(); !broken.empty())
+            err << "compositor: " << broken;
+    }
+
     if (!std::set<int>{0, 1, 2, 3, 5}.count(app.figure)) err << "tool " << app.figure << "; ";
     if (!std::set<int>{3, 5, 8, 10}.count(app.epaisseur))
         err << "thickness " << app.epaisseur << "; ";
@@ -217,13 +227,13 @@ std::string Driver::check_image() {
                 .convertToFormat(QImage::Format_RGB32);
         QImage fresh(can.size(), QImage::Format_RGB32);
         QPainter painter(&fresh);
-        canvas_view::paint_every_item(painter, can.surface(), fresh.rect(), can.background());
+        render::paint_every_item(painter, can.surface(), fresh.rect(), can.background());
         painter.end();
         return image_difference(shown, fresh, tolerance).text();
     };
-    if (can.drag_layer_shown()) {
+    if (can.compositor().mode() == render::Compositor::Mode::dragging) {
         if (std::string broken = compare(3); !broken.empty()) return "while dragging: " + broken;
-        can.settle_drag();
+        can.compositor().rest();
     }
     return compare(0);
 }

@@ -54,6 +54,7 @@ class Driver {
     WidgetMouse mouse_;
     std::vector<QAction*> commands_;  // the menu's actions, by the decoder's command index
     canvas::ItemId first_seen_ = 1;   // no identifier below this may ever come back
+    bool played_ = false;             // a step was played since the last check
 };
 
 }  // namespace storm

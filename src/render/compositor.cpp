@@ -1,0 +1,402 @@
+#include "render/compositor.h"
+
+#include <algorithm>
+#include <sstream>
+#include <utility>
+
+#include "render/damage/damage_tiles.h"
+#include "render/layers/drag_layer.h"
+#include "render/occlusion/occlusion_map.h"
+#include "render/pixels/pixel_mask.h"
+#include "render/qt_conversions/pixel_grid.h"
+#include "render/raster/clip_area.h"
+#include "render/raster/compose.h"
+#include "render/raster/surface_paint.h"
+
+namespace render {
+namespace {
+
+// Beyond this many items in the overlay, drawing them at every paint would cost more than
+// composing them once into the base.
+constexpr std::size_t kMaxOverlay = 2048;
+// From this many items in the overlay, a drag draws them once into a layer; fewer cost little to
+// draw at every paint.
+constexpr std::size_t kMinLayer = 64;
+
+}  // namespace
+
+Compositor::Compositor(canvas::Surface& surface, QColor background,
+                       std::function<void(const QRect&)> repaint)
+    : surface_(surface),
+      background_(background),
+      repaint_(std::move(repaint)),
+      damage_(std::make_unique<DamageTiles>()),
+      layer_(std::make_unique<DragLayer>()) {}
+
+Compositor::~Compositor() = default;
+
+QRect Compositor::pixels(const canvas::Box& paint_bounds) const {
+    return device_rect(paint_bounds, canvas_);
+}
+
+QRectF Compositor::clip() const {
+    return clip_area(canvas_);
+}
+
+// Qt keeps what it must repaint as a region, and adding many small rectangles to a region
+// costs more the more it holds. A change touches nearby places, so one growing rectangle
+// stands for all of them until the next paint.
+void Compositor::ask_repaint(const QRect& r) {
+    if (r.isEmpty() || pending_.contains(r)) return;
+    pending_ = pending_.united(r);
+    repaint_(pending_);
+}
+
+// The base has the format the widget paints in, so that copying from it is a plain copy,
+// and the device pixels of the screen.
+void Compositor::resize(QSize size, qreal ratio, QImage::Format format) {
+    const QSize device = (QSizeF(size) * ratio).toSize();
+    if (canvas_.size() == size && base_.size() == device && base_.devicePixelRatio() == ratio &&
+        base_.format() == format) {
+        return;
+    }
+    canvas_ = QRect(QPoint(0, 0), size);
+    base_ = QImage(device, format);
+    base_.setDevicePixelRatio(ratio);
+    frame_ = QImage(device, format);
+    frame_.setDevicePixelRatio(ratio);
+    damage_->reset(canvas_);
+    layer_->clear();
+}
+
+// The overlay is drawn over the base, not into it.
+void Compositor::compose_base(const QRegion& region, const PixelMask* only) {
+    work_.items_painted +=
+        compose(base_, surface_, region, background_, clip(), overlay_from_, only);
+    for (const QRect& r : region) {
+        work_.pixels_composed += only ? std::uint64_t(only->count(r))
+                                      : std::uint64_t(r.width()) * std::uint64_t(r.height());
+    }
+}
+
+// A paint shows the base only where what it draws over it, the overlay or the drag layer,
+// leaves it unoccluded: the damaged pixels that those occlude are left damaged, to be
+// composed once something uncovers them. So a raised group costs, at its press, what shows
+// around its items, and each motion of its drag what that motion uncovers. A scaled base is
+// composed tile by tile, as its pixels do not fall on the canvas's one to one.
+void Compositor::compose_damage(const QRegion& region, bool layer,
+                                std::span<const canvas::ItemRef> bottom_first_overlay) {
+    if (!damage_->any_in(region.boundingRect())) return;
+    if (base_.devicePixelRatio() != 1) {
+        for (const QRegion& damaged : damage_->take(region.boundingRect()))
+            compose_base(damaged, nullptr);
+        return;
+    }
+    OcclusionMap over(region);
+    if (layer) {
+        layer_->occlude(over);
+    } else {
+        for (auto it = bottom_first_overlay.rbegin();
+             it != bottom_first_overlay.rend() && !over.occluded(); ++it)
+            over.admit(*it);
+    }
+    PixelMask need;
+    for (const QRegion& damaged : damage_->take(over, need))
+        compose_base(damaged, &need);
+}
+
+void Compositor::sort_overlay() {
+    if (overlay_sorted_) return;
+    std::vector<std::pair<std::uint64_t, canvas::ItemId>> by_order;
+    by_order.reserve(overlay_.size());
+    for (const canvas::ItemId id : overlay_)
+        by_order.push_back({surface_.item(id)->order, id});
+    std::sort(by_order.begin(), by_order.end());
+    for (std::size_t i = 0; i < overlay_.size(); ++i)
+        overlay_[i] = by_order[i].second;
+    overlay_sorted_ = true;
+}
+
+// Items that lie above everything in the base, drawn into it, leave it composed of every
+// item up to them. They are drawn on the part of it that they cover. A damaged pixel that
+// they paint over wholly comes out right whatever the base held there, so it is damaged no
+// more.
+void Compositor::draw_into_base(std::span<const canvas::ItemId> bottom_first) {
+    if (bottom_first.empty() || base_.isNull()) return;
+    const std::vector<canvas::ItemRef> items = item_refs(surface_, bottom_first);
+    QRect cover;
+    for (const canvas::ItemRef& item : items)
+        cover |= pixels(item.paint_bounds());
+    if (cover.isEmpty()) return;
+    work_.items_painted += paint_items(base_, items, cover, clip());
+    if (base_.devicePixelRatio() != 1 || !damage_->any_in(cover)) return;
+    OcclusionMap over(cover);
+    for (auto it = items.rbegin(); it != items.rend() && !over.occluded(); ++it)
+        over.admit(*it);
+    damage_->forget(over);
+}
+
+// Where the base is damaged it is composed again anyway.
+void Compositor::flatten_overlay() {
+    sort_overlay();
+    draw_into_base(overlay_);
+    overlay_.clear();
+    overlay_sorted_ = true;
+    overlay_from_ = surface_.next_order();
+}
+
+void Compositor::paint(QPainter& screen, const QRegion& region) {
+    pending_ = QRect();
+    if (base_.isNull()) return;
+    sort_overlay();
+    const bool layer = !overlay_.empty() && use_layer();
+    // The overlay is drawn over a copy of the base, each rectangle on a part of its own,
+    // and the copy goes to the screen.
+    std::vector<canvas::ItemRef> overlay;
+    if (!layer) overlay = item_refs(surface_, overlay_);
+    compose_damage(region, layer, overlay);
+    const QImage& shown = overlay.empty() ? base_ : frame_;
+    if (!overlay.empty()) work_.items_painted += paint_over(frame_, base_, overlay, region, clip());
+    screen.save();
+    screen.setCompositionMode(QPainter::CompositionMode_Source);
+    const qreal ratio = base_.devicePixelRatio();
+    for (const QRect& r : region) {
+        screen.drawImage(QRectF(r), shown,
+                         QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+    }
+    if (layer) {
+        screen.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        screen.setClipRegion(region);
+        screen.drawImage(*layer_->place(), layer_->image());
+    }
+    screen.restore();
+}
+
+// Whether the dragged overlay is drawn from its layer at this paint, drawing the layer first
+// when its items have just started to move. False when they are to be drawn one by one
+// instead: they are few, the display is scaled (a shift by whole logical pixels would
+// blur), or what moved is not the top of the stacking order.
+bool Compositor::use_layer() {
+    if (layer_->active() && (layer_->ids().size() != overlay_.size() || !layer_->place()))
+        drop_layer();
+    const bool shown = layer_->active() || start_layer();
+    moved_.clear();
+    return shown;
+}
+
+// A drag raises its group above what was on top before, such as the shape drawn last. The
+// overlay's items that stand still below the moving ones go into the base, as a new item
+// would put them, and the moving ones into the layer.
+bool Compositor::start_layer() {
+    std::sort(moved_.begin(), moved_.end());
+    moved_.erase(std::unique(moved_.begin(), moved_.end()), moved_.end());
+    if (moved_.size() < kMinLayer || base_.devicePixelRatio() != 1) return false;
+    const auto first_moved = std::find_if(overlay_.begin(), overlay_.end(), [&](canvas::ItemId id) {
+        return std::binary_search(moved_.begin(), moved_.end(), id);
+    });
+    if (std::size_t(overlay_.end() - first_moved) != moved_.size()) return false;
+    const int m = DragLayer::kMargin;
+    const QRect around = canvas_.adjusted(-m, -m, m, m);
+    std::vector<canvas::ItemRef> items;
+    QRect cover;
+    for (auto it = first_moved; it != overlay_.end(); ++it) {
+        const canvas::ItemRef item = *surface_.item(*it);
+        if (!std::binary_search(moved_.begin(), moved_.end(), item.id)) return false;
+        items.push_back(item);
+        cover |= device_rect(item.paint_bounds(), around);
+    }
+    if (cover.isEmpty()) return false;
+    if (first_moved != overlay_.begin()) {
+        draw_into_base({overlay_.begin(), first_moved});
+        overlay_.erase(overlay_.begin(), first_moved);
+        overlay_from_ = items.front().order;
+    }
+    work_.items_painted += layer_->draw(items, cover, clip());
+    // The drag will uncover, motion by motion, all that the group hid, each motion a little
+    // of it spread thinly over the group's place: composed at once, it costs one search down
+    // the pile instead of one a motion.
+    if (!damage_->any_in(cover) || base_.devicePixelRatio() != 1) return true;
+    const OcclusionMap nothing_over(cover & canvas_);
+    PixelMask need;
+    for (const QRegion& damaged : damage_->take(nothing_over, need))
+        compose_base(damaged, &need);
+    return true;
+}
+
+// The screen shows the layer where its items stood at the last paint, and each move since
+// asked for a repaint of both places; a repaint where they stand now draws them exactly.
+void Compositor::drop_layer() {
+    if (!layer_->active()) return;
+    for (const canvas::ItemId id : layer_->ids()) {
+        if (const auto item = surface_.item(id)) ask_repaint(pixels(item->paint_bounds()));
+    }
+    layer_->clear();
+}
+
+// A drag that rests most likely leaves its group where it is: the group is flattened into
+// the base, which costs about what the exact drawing that the rest brings costs anyway. So
+// the next press raises its own group over a base that already holds this one, and the next
+// drag's layer has nothing in the overlay to flatten first. Should this group move on after
+// all, it comes back out (see lift_rested). Moves not yet painted would start a layer at the
+// next paint; after a rest, they do not.
+void Compositor::rest() {
+    moved_.clear();
+    if (!layer_->active()) return;
+    drop_layer();
+    sort_overlay();
+    rested_ = overlay_;
+    rested_from_ = overlay_from_;
+    flatten_overlay();
+    // The group went out of the index while it moved. It goes back now, while nothing
+    // waits, rather than in the next press's search for what lies under the pointer.
+    surface_.settle();
+}
+
+// The group that was flattened at a rest moves on, its item `moving` first, which has just
+// moved by (dx, dy): the whole group comes back into the overlay where it was, as a raise
+// takes it.
+void Compositor::lift_rested(const canvas::ItemRef& moving, std::int64_t dx, std::int64_t dy) {
+    std::vector<canvas::ItemId> back;
+    for (const canvas::ItemId id : rested_) {
+        const std::optional<canvas::ItemRef> item = surface_.item(id);
+        if (!item || item->order < rested_from_ || item->order >= overlay_from_) continue;
+        back.push_back(id);
+        if (id != moving.id) {
+            damage_->mark(*item);
+            continue;
+        }
+        std::vector<canvas::Point> was(item->points.begin(), item->points.end());
+        for (canvas::Point& p : was)
+            p = {canvas::Coord(p.x - dx), canvas::Coord(p.y - dy)};
+        canvas::ItemRef before = *item;
+        before.points = was;
+        damage_->mark(before);
+    }
+    rested_.clear();
+    if (back.empty()) return;
+    overlay_.insert(overlay_.begin(), back.begin(), back.end());
+    overlay_from_ = rested_from_;
+    overlay_sorted_ = false;
+}
+
+// A new item is the topmost: the overlay is flattened into the base, and the new item is
+// drawn live, so that a freehand motion costs one segment into the base and one on screen.
+// A group that rested before stays where it is.
+void Compositor::item_created(const canvas::ItemRef& item) {
+    drop_layer();
+    rested_.clear();
+    flatten_overlay();
+    overlay_from_ = item.order;
+    overlay_.push_back(item.id);
+    ask_repaint(pixels(item.paint_bounds()));
+}
+
+void Compositor::item_changed(const canvas::ItemRef& item, const canvas::Box& old_bounds) {
+    if (layer_->holds(item.id)) drop_layer();
+    const QRect before = pixels(old_bounds), after = pixels(item.paint_bounds());
+    if (item.order < overlay_from_) {
+        damage_->mark(before);
+        damage_->mark(item);
+    }
+    ask_repaint(before);
+    ask_repaint(after);
+}
+
+// A dragged item of the layer only asks for its two places to be repainted.
+void Compositor::item_moved(const canvas::ItemRef& item, const canvas::Box& old_bounds,
+                            std::int64_t dx, std::int64_t dy) {
+    if (item.order < overlay_from_ && item.order >= rested_from_ && !rested_.empty())
+        lift_rested(item, dx, dy);
+    if (item.order >= overlay_from_) {
+        moved_.push_back(item.id);
+        // Without a paint in between, as while the window is hidden, the list would grow
+        // with every motion.
+        if (moved_.size() > 2 * overlay_.size() + kMinLayer) {
+            std::sort(moved_.begin(), moved_.end());
+            moved_.erase(std::unique(moved_.begin(), moved_.end()), moved_.end());
+        }
+        if (layer_->holds(item.id)) {
+            layer_->moved(item.id, dx, dy);
+            ask_repaint(pixels(old_bounds));
+            ask_repaint(pixels(item.paint_bounds()));
+            return;
+        }
+    }
+    item_changed(item, old_bounds);
+}
+
+// A raised item leaves the base, which is damaged where it was, and joins the overlay; one
+// already in the overlay only changes its place there. A raise starts a new gesture, so a
+// group that rested before stays where it is.
+void Compositor::item_raised(const canvas::ItemRef& item, std::uint64_t old_order) {
+    drop_layer();
+    rested_.clear();
+    if (old_order < overlay_from_) {
+        damage_->mark(item);
+        overlay_.push_back(item.id);
+    }
+    overlay_sorted_ = false;
+    ask_repaint(pixels(item.paint_bounds()));
+    // So many items in the overlay would cost too much at every paint: they are flattened.
+    if (overlay_.size() > kMaxOverlay) flatten_overlay();
+}
+
+void Compositor::all_deleted() {
+    layer_->clear();
+    rested_.clear();
+    overlay_.clear();
+    overlay_sorted_ = true;
+    overlay_from_ = surface_.next_order();
+    damage_->mark_all();
+    pending_ = canvas_;
+    repaint_(canvas_);
+}
+
+Compositor::Mode Compositor::mode() const {
+    if (layer_->active()) return Mode::dragging;
+    return rested_.empty() ? Mode::live : Mode::rested;
+}
+
+std::string Compositor::broken() const {
+    std::ostringstream err;
+    // The overlay holds the items from overlay_from_ up, each once, and no other.
+    std::vector<canvas::ItemId> above;
+    for (const canvas::ItemId id : surface_.stacking_order()) {
+        if (surface_.item(id)->order >= overlay_from_) above.push_back(id);
+    }
+    std::vector<canvas::ItemId> overlay = overlay_;
+    if (overlay_sorted_) {
+        for (std::size_t i = 1; i < overlay.size(); ++i) {
+            if (surface_.item(overlay[i - 1])->order >= surface_.item(overlay[i])->order)
+                err << "the overlay is said to be sorted and is not; ";
+        }
+    }
+    std::sort(overlay.begin(), overlay.end());
+    std::sort(above.begin(), above.end());
+    if (overlay != above) {
+        err << "the overlay holds " << overlay.size() << " items, and " << above.size()
+            << " lie above its start; ";
+    }
+    switch (mode()) {
+        case Mode::dragging:
+            for (const canvas::ItemId id : layer_->ids()) {
+                if (!std::binary_search(overlay.begin(), overlay.end(), id))
+                    err << "item " << id << " of the drag layer is not in the overlay; ";
+            }
+            break;
+        case Mode::rested:
+            if (!overlay_.empty()) err << "a rested group lies below an overlay; ";
+            if (rested_from_ > overlay_from_) err << "a rested group begins above the overlay; ";
+            break;
+        case Mode::live:
+            break;
+    }
+    if (!base_.isNull()) {
+        if (base_.size() != frame_.size()) err << "the frame is not the base's size; ";
+        if (const std::string tiles = damage_->broken(); !tiles.empty())
+            err << "damage: " << tiles << "; ";
+    }
+    return err.str();
+}
+
+}  // namespace render

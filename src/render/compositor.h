@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <QRegion>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "canvas/surface.h"
+#include "render/work.h"
+
+namespace render {
+
+class DamageTiles;
+class DragLayer;
+class OcclusionMap;
+class PixelMask;
+
+// Keeps what a widget shows of a surface up to date, repainting only what each change of
+// the surface touched, at a cost that follows what shows rather than how much lies below.
+//
+// New items go on top, and the item being reshaped or the group being dragged has just
+// been created or raised: the changes of a drawing happen at the top. So the compositor
+// keeps the base, an image of all that lies below the top items, and a paint copies from
+// it and draws only the overlay, the top items, over it. Only where something in the base
+// changes (an item that is not on top moves, or is raised out of it) is the base damaged,
+// pixel by pixel along what the item covered, and composed again from the surface where a
+// paint shows it. While a large group on top is dragged, it is drawn once into a layer that
+// each paint shifts (see DragLayer), and all that it hid is composed then; once the drag
+// rests the overlay is flattened, drawn item by item into the base, where it most likely
+// stays.
+//
+// It learns what changed as the surface's observer; the widget tells it its size, hands it
+// each paint, and tells it when a drag has rested. It needs no event loop.
+class Compositor : public canvas::SurfaceObserver {
+  public:
+    // What the overlay is at the moment:
+    //   live:     its items, if any, are drawn one by one over the base at every paint;
+    //   dragging: they move, and are drawn from a drag layer that each paint shifts;
+    //   rested:   the overlay is empty, as the group of the drag that rested was flattened
+    //             into the base, from which it comes back should it move on.
+    enum class Mode { live, dragging, rested };
+
+    // `repaint` asks the widget for a paint of a rectangle of its pixels.
+    Compositor(canvas::Surface& surface, QColor background,
+               std::function<void(const QRect&)> repaint);
+    ~Compositor() override;
+    Compositor(const Compositor&) = delete;
+    Compositor& operator=(const Compositor&) = delete;
+
+    // The widget's size in logical pixels, the screen's pixel ratio and the format the
+    // widget paints in; any change of them starts the base afresh.
+    void resize(QSize size, qreal ratio, QImage::Format format);
+    // Paints the region of the widget, in its logical pixels, onto the widget's painter.
+    void paint(QPainter& screen, const QRegion& region);
+    // The drag has rested, or ended: a dragged group is drawn exactly again, from the
+    // surface, and flattened into the base. The widget calls this once a paint while
+    // dragging is followed by a pause; tests call it at once.
+    void rest();
+
+    Mode mode() const;
+    const Work& work() const { return work_; }
+    // What is wrong with the compositor's state, for tests to call after every step; empty
+    // when all holds. It walks every item, so it is for tests alone.
+    std::string broken() const;
+
+    void item_created(const canvas::ItemRef& item) override;
+    void item_changed(const canvas::ItemRef& item, const canvas::Box& old_bounds) override;
+    void item_moved(const canvas::ItemRef& item, const canvas::Box& old_bounds, std::int64_t dx,
+                    std::int64_t dy) override;
+    void item_raised(const canvas::ItemRef& item, std::uint64_t old_order) override;
+    void all_deleted() override;
+
+  private:
+    QRect pixels(const canvas::Box& paint_bounds) const;
+    QRectF clip() const;
+    void ask_repaint(const QRect& r);
+    void compose_base(const QRegion& region, const PixelMask* only);
+    void compose_damage(const QRegion& region, bool layer,
+                        std::span<const canvas::ItemRef> bottom_first_overlay);
+    void draw_into_base(std::span<const canvas::ItemId> bottom_first);
+    void flatten_overlay();
+    void sort_overlay();
+    bool use_layer();
+    bool start_layer();
+    void drop_layer();
+    void lift_rested(const canvas::ItemRef& moving, std::int64_t dx, std::int64_t dy);
+
+    canvas::Surface& surface_;
+    QColor background_;
+    std::function<void(const QRect&)> repaint_;
+    QRect canvas_;  // the widget's pixels
+
+    // Every item below overlay_from_ in the stacking order, composed over the background,
+    // except at its damaged pixels.
+    QImage base_;
+    std::unique_ptr<DamageTiles> damage_;
+    // Where a paint draws the overlay over a copy of the base.
+    QImage frame_;
+    // The items from overlay_from_ up, drawn over the base at every paint.
+    std::uint64_t overlay_from_ = 0;
+    std::vector<canvas::ItemId> overlay_;
+    bool overlay_sorted_ = true;
+    // The overlay while it is dragged, and the overlay's items that moved since the last
+    // paint.
+    std::unique_ptr<DragLayer> layer_;
+    std::vector<canvas::ItemId> moved_;
+    // The group that was flattened into the base when its drag rested, and where it began
+    // in the stacking order.
+    std::vector<canvas::ItemId> rested_;
+    std::uint64_t rested_from_ = 0;
+    // What has been asked of the widget to repaint since the last paint, as one rectangle.
+    QRect pending_;
+    Work work_;
+};
+
+}  // namespace render

@@ -1,0 +1,79 @@
+#include "render/layers/drag_layer.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cstdlib>
+
+#include "render/occlusion/occlusion_map.h"
+#include "render/qt_conversions/pixel_grid.h"
+#include "render/raster/item_painter.h"
+
+namespace render {
+
+std::size_t DragLayer::draw(const std::vector<canvas::ItemRef>& bottom_first, const QRect& area,
+                            const QRectF& clip) {
+    image_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    image_.fill(Qt::transparent);
+    area_ = area;
+    QPainter p(&image_);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.translate(-area.left() + kPixelCentre, -area.top() + kPixelCentre);
+    ids_.clear();
+    for (const canvas::ItemRef& item : bottom_first)
+        ids_.push_back(item.id);
+    const std::vector<canvas::ItemRef> shown = visible_items(bottom_first, area);
+    for (const canvas::ItemRef& item : shown)
+        paint_item(p, item, clip);
+    std::sort(ids_.begin(), ids_.end());
+    shifts_.assign(ids_.size(), {});
+    return shown.size();
+}
+
+void DragLayer::occlude(OcclusionMap& over) const {
+    const std::optional<QPoint> at = place();
+    if (!at) return;
+    const QRect placed(*at, image_.size());
+    const QRect rows = placed & over.bounds();
+    for (int y = rows.top(); y <= rows.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image_.constScanLine(y - at->y()));
+        for (int x = rows.left(); x <= rows.right();) {
+            if (qAlpha(line[x - at->x()]) != 255) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x <= rows.right() && qAlpha(line[x - at->x()]) == 255)
+                ++x;
+            over.occlude(y, from, x);
+        }
+    }
+}
+
+void DragLayer::clear() {
+    image_ = QImage();
+    ids_.clear();
+    shifts_.clear();
+}
+
+bool DragLayer::holds(canvas::ItemId id) const {
+    return std::binary_search(ids_.begin(), ids_.end(), id);
+}
+
+void DragLayer::moved(canvas::ItemId id, std::int64_t dx, std::int64_t dy) {
+    const auto it = std::lower_bound(ids_.begin(), ids_.end(), id);
+    if (it == ids_.end() || *it != id) return;
+    Shift& s = shifts_[std::size_t(it - ids_.begin())];
+    s.dx += dx;
+    s.dy += dy;
+}
+
+std::optional<QPoint> DragLayer::place() const {
+    if (!active() || shifts_.empty()) return std::nullopt;
+    const Shift s = shifts_.front();
+    if (std::abs(s.dx) > kMargin || std::abs(s.dy) > kMargin) return std::nullopt;
+    if (!std::all_of(shifts_.begin(), shifts_.end(), [&](const Shift& o) { return o == s; }))
+        return std::nullopt;
+    return area_.topLeft() + QPoint(int(s.dx), int(s.dy));
+}
+
+}  // namespace render

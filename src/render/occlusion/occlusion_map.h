@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QRect>
+#include <QRegion>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "canvas/surface.h"
+
+namespace render {
+
+class PixelMask;
+
+// Which pixels of a region the items seen so far occlude, going down the stacking order
+// from the top: those they paint fully and with an opaque colour. An item is occluded when
+// every pixel it could touch there is occluded already: such a pixel ends up the colour
+// painted last whatever lay below, so culling the item changes no pixel. Strokes occlude as
+// well as filled shapes, so in a pile of freehand lines most of what lies below is culled,
+// and once the whole region is occluded nothing further down needs to be looked at at all.
+class OcclusionMap {
+  public:
+    // The region is in the logical pixels of the canvas; what lies outside it counts as
+    // occluded from the start.
+    explicit OcclusionMap(const QRegion& region);
+    // Only the pixels of the region that are also in `open` are still to be occluded.
+    OcclusionMap(const QRegion& region, const PixelMask& open);
+
+    // Whether the item, the next one down, is visible in the region. If it is, it is
+    // admitted: what it paints fully there occludes from now on.
+    bool admit(const canvas::ItemRef& item);
+    // Whether every pixel of the region is occluded.
+    bool occluded() const { return unoccluded_count_ == 0; }
+    // The smallest rectangle that holds every pixel not yet occluded.
+    QRect unoccluded() const;
+    // The pixels of the region's bounding rectangle.
+    const QRect& bounds() const { return region_; }
+    // The 64 pixels of a row from x on, bit i set for pixel x + i when it is occluded.
+    std::uint64_t occluded_bits(int row, int x) const;
+    // Counts pixels [x0, x1) of a row as occluded, as something opaque drawn there does.
+    void occlude(int row, int x0, int x1);
+
+  private:
+    bool occluded(int row, int x0, int x1) const;  // pixels [x0, x1) of a row
+    // The bits of a row of the region's bounding rectangle, one a pixel from its left edge.
+    std::uint64_t* row_bits(int row) {
+        return &bits_[std::size_t(row - region_.top()) * std::size_t(words_)];
+    }
+    const std::uint64_t* row_bits(int row) const {
+        return &bits_[std::size_t(row - region_.top()) * std::size_t(words_)];
+    }
+
+    QRect region_;  // the region's bounding rectangle
+    int words_;     // per row, one bit a pixel
+    std::vector<std::uint64_t> bits_;
+    // Pixels not yet occluded, in each row and in all: deep in a pile most rows are wholly
+    // occluded, and a row with none open answers at once.
+    std::vector<int> open_in_row_;
+    std::int64_t unoccluded_count_;
+};
+
+// Among items listed bottom first, the ones that are visible in the region, in order.
+// The list is filtered where it stands, as a repaint's lists are long.
+std::vector<canvas::ItemRef> visible_items(std::vector<canvas::ItemRef> bottom_first,
+                                           const QRect& region);
+
+// Calls touched(row, x0, x1) for runs [x0, x1) of the rows of `clip` that hold every pixel
+// the item's paint can change there.
+void each_touched_run(const canvas::ItemRef& item, const QRect& clip,
+                      const std::function<void(int, int, int)>& touched);
+
+// Whether the item's paint can fall into the device rectangle.
+bool paints_into(const canvas::ItemRef& item, const QRect& region);
+
+}  // namespace render

@@ -1,0 +1,33 @@
+#include "render/qt_conversions/pixel_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace render {
+
+QRect device_rect(const canvas::Box& b, const QRect& limit) {
+    if (b.empty()) return {};
+    const double x0 = std::floor(b.x0 + kPixelCentre) - 1, y0 = std::floor(b.y0 + kPixelCentre) - 1;
+    const double x1 = std::ceil(b.x1 + kPixelCentre) + 1, y1 = std::ceil(b.y1 + kPixelCentre) + 1;
+    const double lx0 = limit.left(), ly0 = limit.top();
+    const double lx1 = double(limit.right()) + 1, ly1 = double(limit.bottom()) + 1;
+    const double cx0 = std::max(x0, lx0), cy0 = std::max(y0, ly0);
+    const double cx1 = std::min(x1, lx1), cy1 = std::min(y1, ly1);
+    if (cx0 >= cx1 || cy0 >= cy1) return {};
+    return QRect(int(cx0), int(cy0), int(cx1 - cx0), int(cy1 - cy0));
+}
+
+canvas::Box canvas_box(const QRect& r) {
+    return {r.left() - kPixelCentre, r.top() - kPixelCentre, r.right() + kPixelCentre,
+            r.bottom() + kPixelCentre};
+}
+
+// The quadrilateral that the drawn-area geometry uses for a segment.
+std::array<QPointF, 4> segment_band(canvas::Point a, canvas::Point b, double width) {
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    const double k = width / 2 / std::hypot(dx, dy);
+    const QPointF n(-dy * k, dx * k), pa(a.x, a.y), pb(b.x, b.y);
+    return {pa + n, pb + n, pb - n, pa - n};
+}
+
+}  // namespace render

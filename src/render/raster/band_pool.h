@@ -1,0 +1,53 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace render {
+
+// The threads that paint the bands of large regions, started once and kept for the
+// program's life: a paint hands them its bands and waits until all are done, which costs a
+// wake-up of a thread that waits, not the start of a new one.
+//
+// It is written on the standard library rather than taken from QThreadPool because Qt's
+// pool hands work over through Qt's own locks, which ThreadSanitizer cannot see into
+// without a Qt built for it: every band would look like a race with the paint that made it.
+// Here the hand-over is a std::mutex, which it sees.
+class BandPool {
+  public:
+    // The pool shared by every paint, started at its first use.
+    static BandPool& shared();
+
+    explicit BandPool(int threads);
+    ~BandPool();
+    BandPool(const BandPool&) = delete;
+    BandPool& operator=(const BandPool&) = delete;
+
+    // How many bands run at once: the pool's threads and the one that calls run.
+    int width() const { return int(workers_.size()) + 1; }
+    // Calls band(i) for every i in [0, count), on the pool's threads and on this one, and
+    // returns once every call has returned. Everything that band reads must be settled
+    // before: the calls start after this one has handed them over, and nothing they read
+    // may change until it returns. One run at a time; others wait their turn.
+    void run(int count, const std::function<void(int)>& band);
+
+  private:
+    void serve();
+    // Takes the next band of the current run and calls it; false when none is left.
+    bool take_one(std::unique_lock<std::mutex>& lock);
+
+    std::mutex run_turn_;  // one run at a time
+    std::mutex lock_;
+    std::condition_variable work_, done_;
+    const std::function<void(int)>* band_ = nullptr;
+    int next_ = 0, count_ = 0, running_ = 0;
+    std::uint64_t generation_ = 0;  // counts runs, so that a worker wakes once for each
+    bool stop_ = false;
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace render

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <QRegion>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "canvas/surface.h"
+
+namespace render {
+
+class OcclusionMap;
+class PixelMask;
+
+// The items below `below` in the stacking order that are visible in the region of device
+// pixels, bottom first: going down from the top, those that the items above them occlude
+// there are culled, and the search ends where the region is wholly occluded. The surface
+// must be settled below `below` (see Surface::settle_below), as the search only reads it.
+std::vector<canvas::ItemRef> visible_in(const canvas::Surface& surface, const QRegion& region,
+                                        std::uint64_t below = UINT64_MAX);
+// The same for the pixels that the occlusion map leaves open, which it then counts as
+// occluded.
+std::vector<canvas::ItemRef> visible_in(const canvas::Surface& surface, OcclusionMap& occlusion,
+                                        std::uint64_t below = UINT64_MAX);
+
+// Fills the region of device pixels of the image with the background and paints over it,
+// bottom first, the items below `below` that are visible there. `clip` is clip_area(the
+// canvas's pixels). The surface is settled below `below` first. A large region is cut into
+// bands that threads paint at once; each band comes out as a clipped repaint of that band
+// alone would, pixel for pixel. Gives the number of times an item was painted, once for
+// each band it was painted in.
+//
+// With `only`, on an image whose pixels are the canvas's one to one, just the pixels of the
+// region that are also in `only` are composed, and no other pixel of the image changes: what
+// is visible only elsewhere is not even looked for.
+std::size_t compose(QImage& image, canvas::Surface& surface, const QRegion& region,
+                    const QColor& background, const QRectF& clip, std::uint64_t below = UINT64_MAX,
+                    const PixelMask* only = nullptr);
+
+// Copies the region of `base` into `frame`, an image of the same size, and paints over it
+// the overlay's items that are visible there, bottom first, in bands as compose does.
+// Gives the number of times an item was painted.
+std::size_t paint_over(QImage& frame, const QImage& base,
+                       std::span<const canvas::ItemRef> bottom_first, const QRegion& region,
+                       const QRectF& clip);
+
+// Paints the items, bottom first, over what the region of the image holds, in bands as
+// compose does. Gives the number of times an item was painted.
+std::size_t paint_items(QImage& image, std::span<const canvas::ItemRef> bottom_first,
+                        const QRegion& region, const QRectF& clip);
+
+}  // namespace render

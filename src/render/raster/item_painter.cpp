@@ -1,0 +1,116 @@
+#include "render/raster/item_painter.h"
+
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include "render/qt_conversions/colour.h"
+#include "render/qt_conversions/fonts.h"
+#include "render/qt_conversions/pixel_grid.h"
+#include "render/raster/clip_area.h"
+
+namespace render {
+namespace {
+
+QRectF box_rect(double x0, double y0, double x1, double y1) {
+    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
+
+// The outline band lies between the edge pushed out and pulled in by half the width. It is
+// filled as one path, so that neighbouring parts of it blend as one shape; the fill goes
+// under it out to the edge itself, where the band covers its antialiased rim. A shape that
+// reaches far beyond the canvas is first cut to the area around it.
+void paint_box_shape(QPainter& p, const canvas::ItemRef& item, const QRectF& clip) {
+    const canvas::Point a = item.points[0], b = item.points[1];
+    const bool ellipse = item.kind == canvas::Kind::ellipse;
+    const double h = item.width / 2.0;
+    const QRectF outer = box_rect(a.x - h, a.y - h, b.x + h, b.y + h);
+    const bool cut = !within_clip(outer, clip);
+    const QPointF centre = box_rect(a.x, a.y, b.x, b.y).center();
+    const double ha = (double(b.x) - a.x) / 2, hb = (double(b.y) - a.y) / 2;
+    auto add = [&](QPainterPath& path, const QRectF& r, double ea, double eb) {
+        if (!cut) {
+            ellipse ? path.addEllipse(r) : path.addRect(r);
+        } else if (ellipse) {
+            path.addPolygon(ellipse_in_clip(centre, ea, eb, clip));
+        } else {
+            path.addRect(r.intersected(clip));
+        }
+    };
+    if (item.fill != canvas::kNoColour) {
+        QPainterPath fill;
+        add(fill, box_rect(a.x, a.y, b.x, b.y), ha, hb);
+        p.fillPath(fill, to_qcolor(item.fill));
+    }
+    if (item.outline == canvas::kNoColour || item.width <= 0) return;
+    QPainterPath band;
+    band.setFillRule(Qt::OddEvenFill);
+    add(band, outer, ha + h, hb + h);
+    const QRectF inner = box_rect(a.x + h, a.y + h, b.x - h, b.y - h);
+    if (inner.left() < inner.right() && inner.top() < inner.bottom())
+        add(band, inner, ha - h, hb - h);
+    p.fillPath(band, to_qcolor(item.outline));
+}
+
+// Lines are filled as their bands rather than stroked with a pen: Qt cuts stroked lines
+// to the clip before it strokes them, which moves their edges by a fraction of a pixel
+// when only part of the canvas is repainted; a filled band looks the same however it is
+// clipped.
+void paint_line(QPainter& p, const canvas::ItemRef& item, const QRectF& clip) {
+    if (item.outline == canvas::kNoColour || item.width <= 0) return;
+    const QColor colour = to_qcolor(item.outline);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    auto band = [&](canvas::Point a, canvas::Point b) {
+        const std::array<QPointF, 4> c = segment_band(a, b, item.width);
+        const QPolygonF q({c[0], c[1], c[2], c[3]});
+        return within_clip(q.boundingRect(), clip) ? q : cut_to(q, clip);
+    };
+    if (item.points.size() == 2) {
+        const canvas::Point a = item.points[0], b = item.points[1];
+        if (a == b) return;  // butt ends on a segment of no length draw nothing
+        p.drawPolygon(band(a, b));
+        return;
+    }
+    // A line of several segments is the union of their bands.
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (std::size_t i = 1; i < item.points.size(); ++i) {
+        const canvas::Point a = item.points[i - 1], b = item.points[i];
+        if (a != b) path.addPolygon(band(a, b));
+    }
+    p.drawPath(path);
+}
+
+void paint_text(QPainter& p, const canvas::ItemRef& item) {
+    if (item.outline == canvas::kNoColour || item.text.empty()) return;
+    const canvas::Point c = item.points[0];
+    const double w = item.extents.width, h = item.extents.height;
+    p.setPen(to_qcolor(item.outline));
+    p.setFont(qt_font(item.font));
+    p.drawText(QRectF(c.x - w / 2, c.y - h / 2, w, h), Qt::AlignCenter | Qt::TextDontClip,
+               QString::fromUtf8(item.text.data(), qsizetype(item.text.size())));
+}
+
+}  // namespace
+
+void paint_item(QPainter& p, const canvas::ItemRef& item, const QRectF& clip) {
+    const canvas::Box b = item.paint_bounds();
+    if (b.empty() || b.x1 < clip.left() || b.x0 > clip.right() || b.y1 < clip.top() ||
+        b.y0 > clip.bottom()) {
+        return;  // nothing of it can show
+    }
+    switch (item.kind) {
+        case canvas::Kind::rectangle:
+        case canvas::Kind::ellipse:
+            paint_box_shape(p, item, clip);
+            break;
+        case canvas::Kind::line:
+            paint_line(p, item, clip);
+            break;
+        case canvas::Kind::text:
+            paint_text(p, item);
+            break;
+    }
+}
+
+}  // namespace render

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+
+namespace render {
+
+// A painter on the part of an image that a rectangle covers, through an image that shares
+// that part's pixels and no more. Qt's rasteriser walks an antialiased shape over the whole
+// device it paints on, whatever the clip, so a long stroke painted on a whole canvas costs
+// its whole length; painted on the part that needs it, it costs what lies there. What it
+// paints equals, pixel for pixel, what a painter on the whole image clipped to the
+// rectangle paints, as both work on the same device coordinates shifted by whole pixels.
+class PartPainter {
+  public:
+    // `region` is in the image's logical pixels. The painter starts in those coordinates
+    // and paints inside the region alone.
+    PartPainter(QImage& image, const QRegion& region);
+    PartPainter(const PartPainter&) = delete;
+    PartPainter& operator=(const PartPainter&) = delete;
+
+    // False when the rectangle lies outside the image: there is nothing to paint on.
+    bool active() const { return painter_.isActive(); }
+    void fill(const QColor& colour);
+    // Copies the part from another image of the same ratio whose top-left pixel lies at
+    // `origin`.
+    void copy(const QImage& from, QPoint origin = {});
+    // The painter, from now on mapping canvas coordinates to pixel centres (see
+    // kPixelCentre), with antialiasing on, as paint_item wants it.
+    QPainter& canvas();
+
+  private:
+    QRect pixels_;
+    QImage part_;
+    QPainter painter_;
+    bool canvas_ = false;
+};
+
+}  // namespace render

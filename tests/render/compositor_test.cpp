@@ -1,0 +1,127 @@
+#include "render/compositor.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "render/qt_conversions/fonts.h"
+#include "render/raster/surface_paint.h"
+#include "support/dense_drawing.h"
+#include "support/image_difference.h"
+#include "support/random_drawing.h"
+
+namespace render {
+namespace {
+
+// A compositor with a screen of its own: it paints just the rectangles it asked for, as a
+// widget would, into an image that outlives the paints.
+class Screen {
+  public:
+    Screen(canvas::Surface& surface, QSize size)
+        : compositor_(surface, Qt::white, [this](const QRect& r) { asked_ |= r; }),
+          image_(size, QImage::Format_RGB32) {
+        surface.set_observer(&compositor_);
+        compositor_.resize(size, 1, image_.format());
+        image_.fill(Qt::gray);
+        asked_ = QRect(QPoint(0, 0), size);
+    }
+    const QImage& show() {
+        QPainter p(&image_);
+        compositor_.paint(p, asked_);
+        asked_ = {};
+        return image_;
+    }
+    Compositor& compositor() { return compositor_; }
+
+  private:
+    Compositor compositor_;
+    QImage image_;
+    QRegion asked_;
+};
+
+QImage fresh(const canvas::Surface& s, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    paint_every_item(p, s, image.rect(), Qt::white);
+    return image;
+}
+
+// Painting only what the compositor asked to repaint leaves the screen as a fresh paint of
+// the whole surface would, after any series of changes: nothing it changed goes unasked.
+TEST(Compositor, AsksToRepaintAllThatChanged) {
+    canvas::Surface s(measure_text);
+    const QSize size(240, 180);
+    Screen screen(s, size);
+    RandomDrawing drawing(21);
+    // A pile of long strokes, then shapes and strokes over it, picked, moved and changed.
+    const std::vector<canvas::Point> pile = criss_cross(300, {10, 10}, {230, 170});
+    for (std::size_t i = 1; i < pile.size(); ++i) {
+        const canvas::Point stroke[] = {pile[i - 1], pile[i]};
+        s.create_line(stroke, {.outline = "blue", .width = drawing.number(1, 8)});
+    }
+    const DrawingMix mix{.area = QRect(QPoint(-10, -10), QPoint(250, 190)),
+                         .strokes = 6,
+                         .stroke_reach = 40,
+                         .shape_reach = 60,
+                         .widest = 10,
+                         .text_every = 30};
+    for (int step = 0; step < 300; ++step) {
+        drawing.edit(s, mix);
+        if (step % 3 == 0) {
+            screen.compositor().rest();
+            ASSERT_EQ(screen.show(), fresh(s, size)) << "step " << step;
+        } else {
+            screen.show();
+        }
+    }
+}
+
+// A group raised out of a dense pile hides most of where it lay, which is composed only as
+// its drag uncovers it: every paint of the drag, through its layer, shows the pile around
+// the group as a fresh paint does, within the layer's rounding, and once the drag rests the
+// whole screen equals a fresh paint. The drag's first motion composes all that the group hid,
+// so that the motions after it compose nothing. A drag that rests and then moves on shows
+// the pile right too, and so does the next press, on a group that takes in part of the one
+// before.
+TEST(Compositor, ADragComposesWhatItUncovers) {
+    canvas::Surface s(measure_text);
+    const QSize size(240, 180);
+    Screen screen(s, size);
+    const std::vector<canvas::Point> pile = criss_cross(4500, {10, 10}, {230, 170});
+    for (std::size_t i = 1; i < pile.size(); ++i) {
+        const canvas::Point stroke[] = {pile[i - 1], pile[i]};
+        s.create_line(stroke, {.outline = i % 2 ? "blue" : "green", .width = 3});
+    }
+    screen.show();
+    for (const canvas::Point p :
+         {canvas::Point{120, 90}, canvas::Point{60, 50}, canvas::Point{70, 55}}) {
+        s.add_tag_overlapping("OME", {p.x + 5, p.y + 5}, p);
+        s.raise("OME");
+        ASSERT_GE(s.with_tag("OME").size(), 64u) << "a group large enough for a layer";
+        ASSERT_EQ(screen.show(), fresh(s, size));
+        int motion = 0;
+        std::uint64_t composed = 0;
+        for (const auto& [dx, dy] :
+             {std::pair{3, 2}, {3, 2}, {2, 5}, {9, -4}, {-17, -5}, {40, 30}, {-6, 1}, {2, 2}}) {
+            s.move("OME", dx, dy);
+            const ImageDifference d = image_difference(screen.show(), fresh(s, size));
+            ASSERT_LE(d.worst, 3) << "after (" << dx << ", " << dy << "): " << d;
+            // The first motion composed all that the group hid; the others compose nothing.
+            if (motion == 0) composed = screen.compositor().work().pixels_composed;
+            if (motion < 4) {
+                EXPECT_EQ(screen.compositor().work().pixels_composed, composed);
+            }
+            if (++motion == 4) {
+                screen.compositor().rest();
+                ASSERT_EQ(screen.show(), fresh(s, size)) << "at a rest";
+            }
+        }
+        s.remove_tag("OME");
+        screen.compositor().rest();
+        ASSERT_EQ(screen.show(), fresh(s, size));
+    }
+}
+
+}  // namespace
+}  // namespace render

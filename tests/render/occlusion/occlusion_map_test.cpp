@@ -1,0 +1,148 @@
+#include "render/occlusion/occlusion_map.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "render/pixels/pixel_mask.h"
+#include "render/qt_conversions/fonts.h"
+#include "render/qt_conversions/pixel_grid.h"
+#include "render/raster/clip_area.h"
+#include "render/raster/compose.h"
+#include "render/raster/item_painter.h"
+#include "render/raster/surface_paint.h"
+#include "support/random_drawing.h"
+
+namespace render {
+namespace {
+
+// Culling occluded items changes no pixel: dense drawings painted with them culled
+// equal the same drawings with every item painted, in regions of any size and place. One
+// drawing mixes shapes of every kind and style, the other piles up freehand strokes.
+TEST(Occlusion, CullingOccludedItemsChangesNoPixel) {
+    // Shapes of every kind and style over and beyond the canvas, and a freehand line whose
+    // points jump across it, some of it thick.
+    const DrawingMix shapes{.area = QRect(QPoint(-20, -20), QPoint(220, 180)),
+                            .strokes = 3,
+                            .stroke_reach = 30,
+                            .shape_reach = 60,
+                            .widest = 10,
+                            .text_every = 100};
+    const DrawingMix strokes{.area = QRect(QPoint(-10, -10), QPoint(210, 170)),
+                             .strokes = 10,
+                             .stroke_reach = 40,
+                             .scribble = true,
+                             .widest = 10,
+                             .text_every = 0};
+    const QRect canvas(0, 0, 200, 160);
+    std::size_t left_out = 0, all = 0;
+    for (int drawing = 0; drawing < 8; ++drawing) {
+        canvas::Surface s(measure_text);
+        RandomDrawing(3 + unsigned(drawing)).add(s, 1500, drawing % 2 ? strokes : shapes);
+        QImage everything(canvas.size(), QImage::Format_RGB32);
+        everything.fill(Qt::white);
+        {
+            QPainter p(&everything);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(kPixelCentre, kPixelCentre);
+            for (canvas::ItemId id : s.stacking_order())
+                paint_item(p, *s.item(id), clip_area(canvas));
+        }
+        for (const QRect region : {canvas, QRect(13, 7, 61, 45), QRect(100, 90, 9, 70)}) {
+            QImage culled(canvas.size(), QImage::Format_RGB32);
+            culled.fill(Qt::white);
+            paint_region(culled, s, region, Qt::white);
+            ASSERT_EQ(culled.copy(region), everything.copy(region))
+                << "drawing " << drawing << " in " << region.x() << "," << region.y() << " "
+                << region.width() << "x" << region.height();
+        }
+        left_out += s.size() - visible_in(s, canvas).size();
+        all += s.size();
+    }
+    // The drawings are dense enough for the test to mean something.
+    EXPECT_GT(left_out, all / 4);
+}
+
+// What hides what lies below: opaque paint that fills a pixel wholly. A thick stroke hides a
+// thin one along it, and the band of a hollow rectangle hides what lies under the band;
+// what shows through the middle of a hollow shape, or lies beside a stroke, stays.
+TEST(Occlusion, OnlyWhatPaintsAPixelWhollyOccludesIt) {
+    canvas::Surface s;
+    const canvas::Point thin[] = {{20, 20}, {80, 50}}, thick[] = {{18, 19}, {82, 51}};
+    const canvas::Point under_band[] = {{102, 10}, {158, 10}};
+    const canvas::Point inside[] = {{110, 30}, {150, 30}};
+    const canvas::ItemId line = s.create_line(thin, {.width = 2});
+    const canvas::ItemId banded = s.create_line(under_band, {.width = 3});
+    const canvas::ItemId middle = s.create_line(inside, {.width = 3});
+    const canvas::ItemId text = s.create_text({50, 100}, {.text = "text"});
+    s.create_line(thick, {.width = 12});
+    s.create_rectangle({100, 10}, {160, 60}, {.width = 8});
+    s.create_text({50, 100}, {.text = "text"});
+    std::vector<canvas::ItemId> shown;
+    s.settle();
+    for (const canvas::ItemRef& item : visible_in(s, QRect(0, 0, 200, 150)))
+        shown.push_back(item.id);
+    EXPECT_THAT(shown, ::testing::Not(::testing::Contains(line)));
+    EXPECT_THAT(shown, ::testing::Not(::testing::Contains(banded)));
+    EXPECT_THAT(shown, ::testing::Contains(middle));
+    EXPECT_THAT(shown, ::testing::Contains(text));
+}
+
+// What the occlusion map and the damage tiles rest on, item by item: a pixel that an item is
+// said to occlude comes out the same whatever lay below it, and a pixel outside the runs
+// it is said to touch keeps what lay below. Items of every kind and style, small, flat and
+// thin ones among them, are painted alone over white and over black.
+TEST(Occlusion, OccludedPixelsHideWhatLiesBelowAndUntouchedOnesKeepIt) {
+    const QRect canvas(0, 0, 120, 90);
+    const DrawingMix mix{.area = QRect(10, 10, 100, 70),
+                         .strokes = 3,
+                         .stroke_reach = 20,
+                         .shape_reach = 30,
+                         .widest = 9,
+                         .text_every = 20};
+    // Flat filled shapes with an outline, where the fill's rim and the band's inner rim meet
+    // in the same pixels, and then random items.
+    auto flat = [](canvas::Surface& s, int n) {
+        const canvas::Point a{10, 40}, b{10 + 52, 40 + 2 + n % 8};
+        const canvas::Options style{.outline = "blue", .fill = "pink", .width = 1 + n / 8 % 5};
+        n / 40 ? s.create_rectangle(a, b, style) : s.create_ellipse(a, b, style);
+    };
+    RandomDrawing drawing(5);
+    for (int n = 0; n < 480; ++n) {
+        canvas::Surface s(measure_text);
+        n < 80 ? flat(s, n) : drawing.add(s, 1, mix);
+        const canvas::ItemRef item = *s.item(s.next_id() - 1);
+        QImage over[2] = {QImage(canvas.size(), QImage::Format_RGB32),
+                          QImage(canvas.size(), QImage::Format_RGB32)};
+        over[0].fill(Qt::white);
+        over[1].fill(Qt::black);
+        for (QImage& image : over) {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(kPixelCentre, kPixelCentre);
+            paint_item(p, item, clip_area(canvas));
+        }
+        OcclusionMap occlusion(canvas);
+        occlusion.admit(item);
+        PixelMask touched(canvas);
+        each_touched_run(item, canvas, [&](int row, int x0, int x1) { touched.add(row, x0, x1); });
+        for (int y = 0; y < canvas.height(); ++y) {
+            for (int x = 0; x < canvas.width(); ++x) {
+                const QRgb white = over[0].pixel(x, y), black = over[1].pixel(x, y);
+                if (occlusion.occluded_bits(y, x) & 1) {
+                    ASSERT_EQ(white, black) << "item " << n << " at " << x << "," << y;
+                }
+                if (!touched.contains(x, y)) {
+                    ASSERT_EQ(white, qRgb(255, 255, 255))
+                        << "item " << n << " at " << x << "," << y;
+                    ASSERT_EQ(black, qRgb(0, 0, 0)) << "item " << n << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace render

@@ -1,0 +1,23 @@
+# Fails when a file outside src/render/ and tests/render/ includes a header that the
+# rendering engine keeps to itself: those of damage/, layers/, occlusion/, pixels/, and the
+# band pool, bands and composing of raster/. Run as
+# cmake -DSOURCE_DIR=... -P private_headers.cmake.
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
+    ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp
+    ${SOURCE_DIR}/bench/*.h ${SOURCE_DIR}/bench/*.cpp
+    ${SOURCE_DIR}/tests/*.h ${SOURCE_DIR}/tests/*.cpp)
+set(private "#include \"render/(damage|layers|occlusion|pixels)/|#include \"render/raster/(band_pool|bands|compose)\\.h\"")
+set(offenders "")
+foreach(source ${sources})
+    if(source MATCHES "^(src|tests)/render/")
+        continue()
+    endif()
+    file(STRINGS ${SOURCE_DIR}/${source} lines REGEX "${private}")
+    if(lines)
+        list(APPEND offenders "${source}: ${lines}")
+    endif()
+endforeach()
+if(offenders)
+    list(JOIN offenders "\n" text)
+    message(FATAL_ERROR "private headers of the rendering engine included from outside it:\n${text}")
+endif()

@@ -1,0 +1,58 @@
+#include "render/raster/surface_paint.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <string>
+#include <thread>
+
+#include "render/qt_conversions/fonts.h"
+#include "support/random_drawing.h"
+
+namespace render {
+namespace {
+
+// Threads paint a large region in bands, each through its own painter; the result equals
+// one painter's, pixel for pixel, also where band edges cut through shapes and texts and
+// for a region that starts away from the image's corner.
+TEST(Compose, BandsPaintWhatOnePainterPaints) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one thread paints alone";
+    canvas::Surface s(measure_text);
+    // Dense enough that a repaint of it is cut into bands for threads to paint.
+    RandomDrawing(11).add(s, 6000, {.area = QRect(QPoint(-20, -20), QPoint(420, 320))});
+    const QRect canvas(0, 0, 400, 300);
+    for (const QRect region : {canvas, QRect(13, 7, 301, 211), QRect(0, 150, 400, 5)}) {
+        QImage banded(canvas.size(), QImage::Format_RGB32), single = banded;
+        banded.fill(Qt::gray);
+        single.fill(Qt::gray);
+        paint_region(banded, s, region, Qt::white);
+        QPainter p(&single);
+        paint_every_item(p, s, region, Qt::white, canvas);
+        p.end();
+        ASSERT_EQ(banded, single) << region.x() << "," << region.y() << " " << region.width() << "x"
+                                  << region.height();
+    }
+}
+
+// The threads of a banded paint may meet a font that nothing has measured or drawn yet: a
+// surface without Qt's measure, with texts in fonts of their own. They look it up at once,
+// which a ThreadSanitizer build checks, and paint what one painter paints.
+TEST(Compose, BandsMeetFontsNoneLookedUpBefore) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one thread paints alone";
+    canvas::Surface s;
+    for (int i = 0; i < 40; ++i) {
+        const std::string font = "Liberation Serif " + std::to_string(9 + i) + " bold";
+        s.create_text({20 + 9 * i, 10 + 7 * i}, {.outline = "black", .font = font, .text = "Pour"});
+    }
+    const QRect canvas(0, 0, 400, 300);
+    QImage banded(canvas.size(), QImage::Format_RGB32), single = banded;
+    paint_region(banded, s, canvas, Qt::white);
+    QPainter p(&single);
+    paint_every_item(p, s, canvas, Qt::white, canvas);
+    p.end();
+    EXPECT_EQ(banded, single);
+}
+
+}  // namespace
+}  // namespace render
