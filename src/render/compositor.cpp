@@ -11,6 +11,7 @@
 #include "render/qt_conversions/pixel_grid.h"
 #include "render/raster/clip_area.h"
 #include "render/raster/compose.h"
+#include "render/raster/item_painter.h"
 #include "render/raster/surface_paint.h"
 
 namespace render {
@@ -22,6 +23,10 @@ constexpr std::size_t kMaxOverlay = 2048;
 // From this many items in the overlay, a drag draws them once into a layer; fewer cost little to
 // draw at every paint.
 constexpr std::size_t kMinLayer = 64;
+// Up to this many items in the overlay, as a shape being drawn, a freehand line or a small
+// group, one thread paints them straight onto the screen over the base in less time than a
+// copy of the base into the frame and a hand-over to the band threads take.
+constexpr std::size_t kMaxDirect = 8;
 
 }  // namespace
 
@@ -155,8 +160,9 @@ void Compositor::paint(QPainter& screen, const QRegion& region) {
     std::vector<canvas::ItemRef> overlay;
     if (!layer) overlay = item_refs(surface_, overlay_);
     compose_damage(region, layer, overlay);
-    const QImage& shown = overlay.empty() ? base_ : frame_;
-    if (!overlay.empty()) work_.items_painted += paint_over(frame_, base_, overlay, region, clip());
+    const bool direct = overlay.size() <= kMaxDirect;
+    const QImage& shown = direct ? base_ : frame_;
+    if (!direct) work_.items_painted += paint_over(frame_, base_, overlay, region, clip());
     screen.save();
     screen.setCompositionMode(QPainter::CompositionMode_Source);
     const qreal ratio = base_.devicePixelRatio();
@@ -168,6 +174,17 @@ void Compositor::paint(QPainter& screen, const QRegion& region) {
         screen.setCompositionMode(QPainter::CompositionMode_SourceOver);
         screen.setClipRegion(region);
         screen.drawImage(*layer_->place(), layer_->image());
+    } else if (direct && !overlay.empty()) {
+        screen.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        screen.setClipRegion(region);
+        screen.setRenderHint(QPainter::Antialiasing, true);
+        screen.translate(kPixelCentre, kPixelCentre);
+        const QRect bounds = region.boundingRect();
+        for (const canvas::ItemRef& item : overlay) {
+            if (!pixels(item.paint_bounds()).intersects(bounds)) continue;
+            paint_item(screen, item, clip());
+            ++work_.items_painted;
+        }
     }
     screen.restore();
 }
