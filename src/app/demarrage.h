@@ -4,6 +4,7 @@
 #include <memory>
 
 // Starts Qt for the program: the application object, connected to the display, and the
-// delivery of every pointer event as the window system sends it. Without a display it
-// ends the program with exit status 1 and one line on standard error.
+// delivery of every pointer event as the window system sends it. Where Qt cannot start, it
+// ends the program with exit status 1: one line on standard error where no display could
+// be opened, else that Qt could not start and Qt's own reasons, a line each.
 std::unique_ptr<QApplication> demarrer_qt(int& argc, char** argv);

@@ -50,9 +50,9 @@ void pintavo::sauvegarder() {
     const QRect zone(b.gauche, b.haut, b.largeur(), b.hauteur());
 
     platform::show_pending(*d.fenetre);
-    QImage image = desktop->grab_screen(zone);
-    // Where the screen cannot be read, as under Wayland, the window paints itself instead,
-    // without what may cover it.
+    QImage image = desktop->grab_screen(*d.fenetre, zone);
+    // Where the display gives no true picture of the screen, as on a Wayland desktop, the
+    // window paints itself instead, without what may cover it.
     if (image.isNull()) image = desktop->render_window(*d.fenetre, zone);
     if (image.isNull()) {
         desktop->show_message(

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/device_pixels.h"
 
@@ -33,6 +34,39 @@ void paint_at(QImage& image, const QRect& box, QImage picture, QPoint at) {
     painter.drawImage(at - box.topLeft(), picture);
 }
 
+// Rootless XWayland, the X server of a Wayland desktop, gives its clients no picture of what
+// the compositor shows: a grab of its root window comes back black, whatever the screen
+// holds. The server says what it is in the names of its RandR outputs, "XWAYLAND0" and on,
+// and from version 23.1 on in an extension of that name too.
+bool is_xwayland(xcb_connection_t* connection) {
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->name().startsWith("XWAYLAND")) return true;
+    }
+    constexpr char kExtension[] = "XWAYLAND";
+    xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
+        connection, xcb_query_extension(connection, std::strlen(kExtension), kExtension),
+        nullptr);
+    const bool present = reply && reply->present;
+    std::free(reply);
+    return present;
+}
+
+xcb_connection_t* x11_connection() {
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Whether the display gives true pictures of its screen.
+bool screen_readable() {
+    // A real X server may be read. Qt's Wayland platform reads no screen and says so with
+    // an empty grab; its offscreen platform paints its own windows into its screen.
+    static const bool readable = [] {
+        xcb_connection_t* connection = x11_connection();
+        return !connection || !is_xwayland(connection);
+    }();
+    return readable;
+}
+
 }  // namespace
 
 void show_pending(QWidget& window) {
@@ -43,15 +77,18 @@ void show_pending(QWidget& window) {
     // The X server does what one connection asks in the order asked, so a request that
     // waits for its reply returns once the drawing before it is on the screen. Qt's
     // offscreen platform answers for X11 too, without a connection.
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr) {
+    if (xcb_connection_t* connection = x11_connection()) {
         std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     }
 }
 
-QImage grab_screen(const QRect& box) {
+QImage grab_screen(const QWidget& window, const QRect& box) {
+    const QScreen* own = window.screen();
+    if (!own || !screen_readable()) return {};
     QImage image = black(box.size());
-    for (QScreen* screen : QGuiApplication::screens()) {
+    // The screens that form one desktop with the window's share its coordinates. Another X
+    // screen of the same display is a desktop of its own, though it lies at (0, 0) too.
+    for (QScreen* screen : own->virtualSiblings()) {
         const QRect on_screen = box & device_geometry(*screen);
         if (on_screen.isEmpty()) continue;
         // A grab's own box is relative to its screen and in device-independent pixels, which

@@ -16,9 +16,10 @@ namespace platform {
 // program has it, even while events wait that would have let the paint happen later.
 void show_pending(QWidget& window);
 
-// What the screens show inside the box, other windows and decorations included; a null
-// image when a screen the box reaches cannot be read.
-QImage grab_screen(const QRect& box);
+// What the screens of the window's desktop show inside the box, other windows and
+// decorations included; a null image where the display gives no true picture of a screen
+// that the box reaches.
+QImage grab_screen(const QWidget& window, const QRect& box);
 
 // What the window paints of itself where it lies in the box; a null image when it cannot
 // paint.

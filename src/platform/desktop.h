@@ -30,7 +30,7 @@ class Desktop {
     // line, such as a long file path, wraps within the screen.
     virtual void show_message(QWidget* parent, const QString& title, const QString& text) = 0;
     // See platform/capture.h and platform/image_writer.h.
-    virtual QImage grab_screen(const QRect& box) = 0;
+    virtual QImage grab_screen(const QWidget& window, const QRect& box) = 0;
     virtual QImage render_window(QWidget& window, const QRect& box) = 0;
     virtual std::optional<WriteFailure> write_image(const QImage& image, const QString& path) = 0;
 };

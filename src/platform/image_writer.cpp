@@ -10,39 +10,195 @@
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <climits>
 #include <system_error>
+#include <utility>
 
 namespace platform {
 namespace {
+
+using Kind = WriteFailure::Kind;
 
 QString system_reason(int error) {
     return QString::fromStdString(std::generic_category().message(error));
 }
 
-// The file that the path names: a symbolic link is followed, so that the link stays and
-// the file it points to takes the picture. Links in a loop name none.
-std::optional<QString> final_path(const QString& path) {
-    QFileInfo info(path);
-    // As many links as the system itself follows.
-    for (int hops = 0; info.isSymLink(); ++hops) {
-        if (hops == 40) return std::nullopt;
-        info.setFile(info.symLinkTarget());
-    }
-    return info.filePath();
+WriteFailure cannot_create(int error) {
+    return {Kind::cannot_create, system_reason(error)};
 }
 
-// A new file in `folder` with a short name of its own, which any folder takes whatever the
-// length of the name it will replace. It has the mode that new files get.
-bool create_beside(const QString& folder, QFile& file) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        file.setFileName(folder + "/.pintavo-" +
-                         QString::number(QRandomGenerator::global()->generate(), 36));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-            return true;
-        if (!file.exists()) return false;  // any reason but a name already taken
+// Owns a POSIX descriptor, which neither Qt nor the standard library wraps, so that every
+// way out of the save closes it.
+class Descriptor {
+  public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
     }
-    return false;
+    ~Descriptor() {
+        if (fd_ >= 0) close(fd_);
+    }
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+
+  private:
+    int fd_ = -1;
+};
+
+// The name under which the kernel reaches an open file, through the process's own view
+// of its descriptors.
+QByteArray descriptor_path(int fd) {
+    return "/proc/self/fd/" + QByteArray::number(fd);
 }
+
+// Where the picture goes: a folder, held open so that every later step happens in the
+// folder that was checked, and a name in it; and the file of that name that the picture
+// replaces, if there is one.
+struct Place {
+    Descriptor folder;
+    QByteArray name;
+    std::optional<struct stat> old;
+};
+
+// The folder part and the last name of a path.
+std::pair<QByteArray, QByteArray> split(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0) return {".", path};
+    return {slash == 0 ? QByteArray("/") : path.left(slash), path.mid(slash + 1)};
+}
+
+std::optional<WriteFailure> open_folder(const QByteArray& folder, Place& place) {
+    // A folder needs only to be searched to hold a new file, not read.
+    place.folder = Descriptor(open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!place.folder) return cannot_create(errno);
+    return std::nullopt;
+}
+
+// The folder and the name of the file that `fd` has open, as the kernel reached it, and
+// that file as the one replaced. The name that the kernel gives is checked to lead to that
+// same file still, so that the picture replaces exactly the file that was opened.
+std::optional<WriteFailure> place_of(int fd, Place& place) {
+    QByteArray found(PATH_MAX, '\0');
+    const ssize_t length = readlink(descriptor_path(fd).constData(), found.data(), found.size());
+    if (length < 0) return cannot_create(errno);
+    if (length == found.size()) return cannot_create(ENAMETOOLONG);
+    found.truncate(length);
+    auto [folder, name] = split(found);
+    if (auto failure = open_folder(folder, place)) return failure;
+    place.name = std::move(name);
+    struct stat opened, named;
+    if (fstat(fd, &opened) != 0) return cannot_create(errno);
+    if (fstatat(place.folder.get(), place.name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
+        // The file was moved or replaced meanwhile; a new save finds it again.
+        return cannot_create(EAGAIN);
+    }
+    place.old = opened;
+    return std::nullopt;
+}
+
+// Where the path leads. The kernel alone follows its symbolic links, so that its rules on
+// them hold: a link that another user left in a shared folder, which the kernel would not
+// let this user open, leads nowhere.
+std::optional<WriteFailure> find_place(const QByteArray& path, Place& place) {
+    // Opening the file for writing changes nothing in it, and it asks the kernel whether
+    // the user may write it: a file that the user may not write stays as it is, though its
+    // folder would let it be replaced.
+    const Descriptor existing(open(path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    if (existing) return place_of(existing.get(), place);
+    if (errno != ENOENT) return cannot_create(errno);
+
+    struct stat own;
+    if (lstat(path.constData(), &own) != 0 || !S_ISLNK(own.st_mode)) {
+        auto [folder, name] = split(path);
+        if (auto failure = open_folder(folder, place)) return failure;
+        place.name = std::move(name);
+        return std::nullopt;
+    }
+    // A link to no file: the kernel makes the file that it points to, and so tells where
+    // that is. That empty file goes again at once, and the picture takes its name only
+    // once whole.
+    const Descriptor made(
+        open(path.constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (!made) return cannot_create(errno);
+    if (auto failure = place_of(made.get(), place)) return failure;
+    if (unlinkat(place.folder.get(), place.name.constData(), 0) != 0) return cannot_create(errno);
+    place.old.reset();  // the picture is a new file there, the user's own
+    return std::nullopt;
+}
+
+// A short name of the program's own, which any folder takes whatever the length of the
+// name that the picture will replace.
+QByteArray short_name() {
+    return ".pintavo-" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+}
+
+// As many names as are tried before a folder is taken to be full of them.
+constexpr int kNameAttempts = 100;
+
+// The picture's file until it is whole. An unnamed file, where the file system makes one,
+// goes with the process whatever ends it; a named one is removed on every failure that the
+// program sees. Either takes a name in the target's folder only to be renamed over it.
+class TemporaryFile {
+  public:
+    explicit TemporaryFile(int folder) : folder_(folder) {}
+    ~TemporaryFile() {
+        if (!name_.isEmpty()) unlinkat(folder_, name_.constData(), 0);
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    int fd() const { return file_.get(); }
+
+    // Makes the file, with the mode that new files get; gives the system's reason where it
+    // cannot.
+    int create(Temporary kind) {
+        if (kind == Temporary::unnamed_where_possible) {
+            file_ = Descriptor(openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+            if (file_) return 0;
+            // What file systems without unnamed files answer, and kernels before them.
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+        }
+        for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+            const QByteArray name = short_name();
+            file_ = Descriptor(
+                openat(folder_, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            if (file_) {
+                name_ = name;
+                return 0;
+            }
+            if (errno != EEXIST) return errno;
+        }
+        return EEXIST;
+    }
+
+    // Puts the whole file in the place of `name`. An unnamed file first gets a short name of
+    // its own, since a link cannot replace a name already taken.
+    int replace(const QByteArray& name) {
+        for (int attempt = 0; name_.isEmpty(); ++attempt) {
+            if (attempt == kNameAttempts) return EEXIST;
+            const QByteArray fresh = short_name();
+            if (linkat(AT_FDCWD, descriptor_path(fd()).constData(), folder_, fresh.constData(),
+                       AT_SYMLINK_FOLLOW) == 0) {
+                name_ = fresh;
+            } else if (errno != EEXIST) {
+                return errno;
+            }
+        }
+        if (renameat(folder_, name_.constData(), folder_, name.constData()) != 0) return errno;
+        name_.clear();
+        return 0;
+    }
+
+  private:
+    int folder_;
+    Descriptor file_;
+    QByteArray name_;  // empty while the file has none
+};
 
 // A replaced file keeps its owner and group where this process may give them, root both
 // and a user a group of theirs, and its permissions. The owner goes first: a change of
@@ -55,13 +211,22 @@ void take_over(int fd, const struct stat& old) {
     [[maybe_unused]] const int mode = fchmod(fd, old.st_mode & 07777);
 }
 
+// Qt gives no reason of its own when the system takes only part of the bytes, and a full
+// disk may show only when the data goes to it.
+bool write_whole(int fd, const QByteArray& encoded) {
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+    return file.write(encoded) == encoded.size() && fdatasync(fd) == 0;
+}
+
 }  // namespace
 
 // QSaveFile would write beside the target under the target's name plus a suffix, which a
-// folder refuses for names near the system's limit, so the file is written here under a
-// short name of its own and renamed over the target once whole.
-std::optional<WriteFailure> write_image(const QImage& image, const QString& path) {
-    using Kind = WriteFailure::Kind;
+// folder refuses for names near the system's limit, and would find the target by reading
+// its links itself; so the file is written here, without a name or under a short one, and
+// renamed over the target that the kernel found once whole.
+std::optional<WriteFailure> write_image(const QImage& image, const QString& path,
+                                        Temporary temporary) {
     const QString extension = QFileInfo(path).suffix();
     if (extension.isEmpty()) return WriteFailure{Kind::no_extension, {}};
     // The format is known to be writable before any file is opened.
@@ -78,35 +243,13 @@ std::optional<WriteFailure> write_image(const QImage& image, const QString& path
     QImageWriter writer(&buffer, format);
     if (!writer.write(image)) return WriteFailure{Kind::cannot_write, writer.errorString()};
 
-    const std::optional<QString> target = final_path(path);
-    if (!target) return WriteFailure{Kind::cannot_create, system_reason(ELOOP)};
-    const QByteArray target_name = QFile::encodeName(*target);
-    struct stat old;
-    const bool replaces = stat(target_name.constData(), &old) == 0;
-    // A file that the user may not write stays as it is, though its folder would let it be
-    // replaced. Opening it for writing, which changes nothing in it, asks the system.
-    if (replaces) {
-        const int probe = open(target_name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (probe < 0) return WriteFailure{Kind::cannot_create, system_reason(errno)};
-        close(probe);
-    }
-
-    QFile file;
-    if (!create_beside(QFileInfo(*target).absolutePath(), file)) {
-        return WriteFailure{Kind::cannot_create, file.errorString()};
-    }
-    if (replaces) take_over(file.handle(), old);
-    // Qt gives no reason of its own when the system takes only part of the bytes, and a
-    // full disk may show only when the data goes to it.
-    const bool whole = file.write(encoded) == encoded.size() && fdatasync(file.handle()) == 0;
-    file.close();
-    if (!whole) {
-        file.remove();
-        return WriteFailure{Kind::cut_short, {}};
-    }
-    if (rename(QFile::encodeName(file.fileName()).constData(), target_name.constData()) != 0) {
-        const int error = errno;
-        file.remove();
+    Place place;
+    if (auto failure = find_place(QFile::encodeName(path), place)) return failure;
+    TemporaryFile file(place.folder.get());
+    if (const int error = file.create(temporary)) return cannot_create(error);
+    if (place.old) take_over(file.fd(), *place.old);
+    if (!write_whole(file.fd(), encoded)) return WriteFailure{Kind::cut_short, {}};
+    if (const int error = file.replace(place.name)) {
         return WriteFailure{Kind::cannot_write, system_reason(error)};
     }
     return std::nullopt;

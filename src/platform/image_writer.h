@@ -19,12 +19,21 @@ struct WriteFailure {
     QString detail;  // the extension for an unknown format, else Qt's or the system's reason
 };
 
+// The file that holds the picture before it takes its name. Unnamed, where the file
+// system makes such files, it leaves nothing behind even when the process is killed;
+// named, as on other file systems, it is removed on every failure that the program sees.
+// Tests choose the named one to reach that road on any file system.
+enum class Temporary { unnamed_where_possible, named };
+
 // Writes the image to `path` in the format that the path's extension names, whatever its
 // letter case, with any writer that the installed Qt plugins offer. The picture goes to a
 // new file that takes the name only once it is whole, so a failure leaves an existing file
 // as it was and no new file behind. A file replaced so keeps its permissions, and its owner
 // and group where the process may give them; another hard link to it keeps the old picture.
-// A symbolic link stays, and the file it points to is replaced.
-std::optional<WriteFailure> write_image(const QImage& image, const QString& path);
+// Symbolic links are followed by the kernel, by its rules: a link that it lets the user
+// follow stays, and the file it points to is replaced or made; one that it refuses, as
+// another user's link in a shared sticky folder, fails as a file that cannot be created.
+std::optional<WriteFailure> write_image(const QImage& image, const QString& path,
+                                        Temporary temporary = Temporary::unnamed_where_possible);
 
 }  // namespace platform

@@ -58,7 +58,9 @@ class QtDesktop final : public Desktop {
         QMessageBox::warning(parent, title, breakable(text));
     }
 
-    QImage grab_screen(const QRect& box) override { return platform::grab_screen(box); }
+    QImage grab_screen(const QWidget& window, const QRect& box) override {
+        return platform::grab_screen(window, box);
+    }
     QImage render_window(QWidget& window, const QRect& box) override {
         return platform::render_window(window, box);
     }

@@ -15,7 +15,7 @@ using namespace gestures;
 
 // The program's own colour dialog, in French, takes a colour through its HTML field.
 void pick_colour(const XSession& x, const ProgramWindow& w, QSize canvas, const QString& colour) {
-    if (!w.choose(canvas, 1)) throw std::runtime_error("no \"Couleurs\" in the menu");
+    if (!w.choose(canvas, "Couleurs")) throw std::runtime_error("no \"Couleurs\" in the menu");
     const QString title = "Sélectionner une couleur";
     for (int i = 0; i < 100 && !w.dialog_open(title); ++i)
         QThread::msleep(100);
@@ -26,9 +26,13 @@ void pick_colour(const XSession& x, const ProgramWindow& w, QSize canvas, const 
     QThread::msleep(500);
 }
 
-void choose(const ProgramWindow& w, QSize canvas, int entry, int item = -1) {
+void choose(const ProgramWindow& w, QSize canvas, const QString& entry, const QString& item) {
     if (!w.choose(canvas, entry, item)) throw std::runtime_error("the menu does not answer");
 }
+
+// The thickness menu's entries are bars of growing height, one for each thickness.
+const QString kFivePixels = QString::fromUtf8("\u2582\u2582");
+const QString kEightPixels = QString::fromUtf8("\u2583\u2583");
 
 void draw(const ProgramWindow& w, QSize canvas, const Gesture& g) {
     w.play(g, canvas);
@@ -49,22 +53,22 @@ int main(int argc, char** argv) {
         ProgramWindow w(x, argv[1], "Pintavo");
         const QSize canvas = x.screen();
 
-        choose(w, canvas, 6, 0);  // "Aide", "Aide"
-        choose(w, canvas, 2, 0);  // "figures", "Rectangle"
+        choose(w, canvas, "Aide", "Aide");
+        choose(w, canvas, "figures", "Rectangle");
         draw(w, canvas, drag(left, {70, 190}, {{200, 300}, {330, 380}}));
-        choose(w, canvas, 3, 2);  // "Epaisseur", 8 pixels
-        choose(w, canvas, 2, 1);  // "figures", "elipse"
+        choose(w, canvas, "Epaisseur", kEightPixels);
+        choose(w, canvas, "figures", "elipse");
         draw(w, canvas, drag(left, {250, 260}, {{400, 380}, {520, 470}}));
 
         pick_colour(x, w, canvas, "#e8590c");
-        choose(w, canvas, 2, 0);  // "figures", "Rectangle"
+        choose(w, canvas, "figures", "Rectangle");
         draw(w, canvas, drag(left, {600, 110}, {{700, 200}, {860, 290}}));
         pick_colour(x, w, canvas, "#2b8a3e");
-        choose(w, canvas, 2, 1);  // "figures", "elipse"
+        choose(w, canvas, "figures", "elipse");
         draw(w, canvas, drag(left, {720, 240}, {{850, 350}, {960, 430}}));
 
-        choose(w, canvas, 3, 1);  // "Epaisseur", 5 pixels
-        choose(w, canvas, 2, 2);  // "figures", "ligne"
+        choose(w, canvas, "Epaisseur", kFivePixels);
+        choose(w, canvas, "figures", "ligne");
         // The window reaches below the screen by its title and menu bars, so the shapes stay
         // above the canvas's last 60 pixels or so.
         Gesture wave = {press(left, {60, 490})};
@@ -74,7 +78,7 @@ int main(int argc, char** argv) {
         }
         wave.push_back(release(left, wave.back().at));
         draw(w, canvas, wave);
-        choose(w, canvas, 2, 3);  // "figures", "trait"
+        choose(w, canvas, "figures", "trait");
         draw(w, canvas, drag(left, {660, 520}, {{800, 480}, {980, 440}}));
 
         // The "figures" drop-down stays open for the picture.

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "e2e/screen_reading.h"
 #include "e2e/x_session.h"
 #include "support/image_difference.h"
 
@@ -23,8 +24,8 @@ const QRgb kBlue = qRgb(0, 0, 255);
 // the file holds is compared with what the screen showed just before.
 class SavingWindowOn : public ::testing::Test {
   protected:
-    explicit SavingWindowOn(const QStringList& settings)
-        : w(x, PINTAVO_BINARY, "Pintavo", settings) {}
+    explicit SavingWindowOn(const QStringList& settings, int x_screens = 1)
+        : x(QSize(1280, 1024), x_screens), w(x, PINTAVO_BINARY, "Pintavo", settings) {}
 
     XSession x;
     ProgramWindow w;
@@ -63,12 +64,8 @@ class SavingWindowOn : public ::testing::Test {
         const QDateTime before_save = QFileInfo(path).lastModified();
         const QPoint entry =
             w.menu_entries(canvas).at(ProgramWindow::menu_index("Enregistrer")).center();
-        x.run("xdotool", {"mousemove", QString::number(entry.x()), QString::number(entry.y()),
-                          "sleep", "0.3"});
-        // The screen as it stays once every repaint has landed.
-        QImage before = x.screenshot();
-        for (QImage again = x.screenshot(); again != before; again = x.screenshot())
-            before = again;
+        x.run("xdotool", x.mousemove(entry) + QStringList{"sleep", "0.3"});
+        const QImage before = screen_reading::settled([this] { return x.screenshot(); });
         x.run("xdotool", {"click", "1"});
         EXPECT_TRUE(w.answer_dialog("Enregistrer", path)) << "no dialog";
         if (replaces) confirm_replace();
@@ -129,6 +126,22 @@ TEST_F(SavingWindow, TheFileHoldsTheScreenInsideTheCaptureBox) {
     // The rectangle's top edge is in it, where the screen showed it.
     const QPoint edge = w.canvas_origin(canvas) + QPoint(400, 100) - b.topLeft();
     EXPECT_EQ(saved.pixel(edge), kBlue);
+}
+
+// The second X screen of a display is a desktop of its own, at the same coordinates as the
+// first: the picture comes from the screen that shows the window, not from the other one.
+class SavingWindowOnTheSecondXScreen : public SavingWindowOn {
+  protected:
+    SavingWindowOnTheSecondXScreen() : SavingWindowOn({}, 2) {}
+};
+
+TEST_F(SavingWindowOnTheSecondXScreen, TheFileHoldsThatScreen) {
+    draw_a_rectangle({100, 100}, {700, 500});
+    const QRect b = box();
+    const QImage before = save_as("dessin.png");
+    const QImage saved = read_png(dir.filePath("dessin.png"));
+    ASSERT_EQ(saved.size(), canvas - QSize(16, 55));
+    EXPECT_EQ(image_difference(saved, before.copy(b)).text(), "");
 }
 
 // A name of 255 bytes, as long as a folder takes, is written and then replaced.

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <stdexcept>
 
+#include "e2e/screen_reading.h"
 #include "e2e/xtest_pointer.h"
 
 namespace {
@@ -33,34 +34,20 @@ int field(const QString& text, const QString& label) {
     return m.captured(1).toInt();
 }
 
-bool dark(QRgb c) {
-    return qGray(c) < 110;
-}
-
-// Runs of indices where `hit` holds, merging runs closer than `gap`.
-std::vector<std::pair<int, int>> runs(int from, int to, int gap,
-                                      const std::function<bool(int)>& hit) {
-    std::vector<std::pair<int, int>> out;
-    for (int i = from; i < to; ++i) {
-        if (!hit(i)) continue;
-        if (!out.empty() && i - out.back().second <= gap) {
-            out.back().second = i;
-        } else {
-            out.push_back({i, i});
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
-XSession::XSession(QSize screen) : screen_(screen) {
+XSession::XSession(QSize screen, int x_screens) : screen_(screen), x_screen_(x_screens - 1) {
     QFile::setPermissions(runtime_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString size = QString("%1x%2x24").arg(screen.width()).arg(screen.height());
     // Xvfb picks a free display itself and writes its number on the descriptor given.
+    QStringList args = {"-displayfd", "1", "-nolisten", "tcp", "-noreset"};
+    if (x_screens == 2) {
+        args << "-screen" << "0" << "640x480x24" << "-screen" << "1" << size;
+    } else {
+        args << "-screen" << "0" << size;
+    }
     xvfb_ = std::make_unique<QProcess>();
-    xvfb_->start("Xvfb", {"-displayfd", "1", "-screen", "0",
-                          QString("%1x%2x24").arg(screen.width()).arg(screen.height()), "-nolisten",
-                          "tcp", "-noreset"});
+    xvfb_->start("Xvfb", args);
     if (!xvfb_->waitForStarted(5000)) fail("Xvfb does not start");
     const auto deadline = Clock::now() + std::chrono::seconds(15);
     QByteArray out;
@@ -69,7 +56,7 @@ XSession::XSession(QSize screen) : screen_(screen) {
         out += xvfb_->readAllStandardOutput();
     }
     if (!out.contains('\n')) fail("Xvfb gives no display number");
-    display_ = ":" + QString::fromLatin1(out).trimmed();
+    display_ = ":" + QString::fromLatin1(out).trimmed() + "." + QString::number(x_screen_);
 
     wm_ = std::make_unique<QProcess>();
     wm_->setProcessEnvironment(environment());
@@ -77,7 +64,12 @@ XSession::XSession(QSize screen) : screen_(screen) {
     if (!wm_->waitForStarted(5000)) fail("openbox does not start");
     // The window manager is ready once it has announced itself on the root window.
     while (Clock::now() < deadline) {
-        if (run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id")) return;
+        if (run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id")) {
+            // The pointer starts on the first screen, and XTest's motions go to the screen
+            // that the pointer is on.
+            run("xdotool", mousemove({0, 0}));
+            return;
+        }
         QThread::msleep(100);
     }
     fail("openbox does not come up");
@@ -101,6 +93,11 @@ QProcessEnvironment XSession::environment() const {
     env.remove("QT_QPA_PLATFORM");
     env.remove("QT_QPA_PLATFORMTHEME");
     return env;
+}
+
+QStringList XSession::mousemove(QPoint at) const {
+    return {"mousemove", "--screen", QString::number(x_screen_), QString::number(at.x()),
+            QString::number(at.y())};
 }
 
 QString XSession::run(const QString& program, const QStringList& args, int timeout_ms) const {
@@ -187,7 +184,7 @@ void ProgramWindow::play(const gestures::Gesture& g, QSize canvas) const {
         const QString b = QString::number(int(s.button));
         // The X server keeps the order of the requests, so the buttons act where the
         // pointer went before them.
-        if (to != last) args << "mousemove" << QString::number(to.x()) << QString::number(to.y());
+        if (to != last) args << session_.mousemove(to);
         last = to;
         switch (s.kind) {
             case gestures::Step::Kind::press:
@@ -238,90 +235,27 @@ void ProgramWindow::play_at_once(const gestures::Gesture& g, QSize canvas) const
 }
 
 void ProgramWindow::click_screen(QPoint at) const {
-    session_.run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep",
-                             "0.1", "click", "1", "sleep", "0.3"});
+    session_.run("xdotool",
+                 session_.mousemove(at) + QStringList{"sleep", "0.1", "click", "1", "sleep", "0.3"});
 }
 
 std::vector<QRect> ProgramWindow::menu_entries(QSize canvas) const {
-    const QImage shot = session_.screenshot();
-    const QRect c = client().intersected(shot.rect());
-    const int top = c.y(), bottom = canvas_origin(canvas).y();
-    // Labels are columns of dark text in the menu bar; a gap wider than a letter's
-    // spacing separates two entries.
-    const auto cols = runs(c.x(), c.x() + c.width(), 6, [&](int x) {
-        for (int y = top; y < bottom; ++y) {
-            if (dark(shot.pixel(x, y))) return true;
-        }
-        return false;
-    });
-    std::vector<QRect> out;
-    for (const auto& [x0, x1] : cols)
-        out.push_back(QRect(QPoint(x0, top), QPoint(x1, bottom - 1)));
-    return out;
+    return screen_reading::menu_entries(session_.screenshot(), client(), canvas_origin(canvas).y());
 }
 
 std::vector<QRect> ProgramWindow::drop_down_entries(const QRect& under) const {
-    const QImage shot = session_.screenshot();
-    const int left = under.left(), right = std::min(shot.width(), under.left() + 160);
-    const int top = under.bottom() + 1, bottom = std::min(shot.height(), top + 200);
-    const auto rows = runs(top, bottom, 3, [&](int y) {
-        for (int x = left; x < right; ++x) {
-            if (dark(shot.pixel(x, y))) return true;
-        }
-        return false;
-    });
-    std::vector<QRect> out;
-    for (const auto& [y0, y1] : rows)
-        out.push_back(QRect(QPoint(left, y0), QPoint(right, y1)));
-    return out;
+    return screen_reading::drop_down_entries(session_.screenshot(), under);
 }
-
-namespace {
-
-// The menu bar as the program lays it out, left to right, each drop-down's items top to
-// bottom.
-const std::vector<std::pair<QString, QStringList>>& menu_bar() {
-    static const std::vector<std::pair<QString, QStringList>> bar = {
-        {"Enregistrer", {}},
-        {"Couleurs", {}},
-        {"figures", {"Rectangle", "elipse", "ligne", "trait"}},
-        {"Epaisseur",
-         {QString::fromUtf8("\u2581\u2581"), QString::fromUtf8("\u2582\u2582"),
-          QString::fromUtf8("\u2583\u2583"), QString::fromUtf8("\u2584\u2584")}},
-        {"Transparent", {}},
-        {"Effacer", {}},
-        {"Aide", {"Aide"}},
-    };
-    return bar;
-}
-
-}  // namespace
 
 std::size_t ProgramWindow::menu_index(const QString& entry) {
-    const auto& bar = menu_bar();
-    for (std::size_t i = 0; i < bar.size(); ++i) {
-        if (bar[i].first == entry) return i;
-    }
-    fail("no menu entry " + entry);
+    return screen_reading::menu_index(entry);
 }
 
 bool ProgramWindow::choose(QSize canvas, const QString& entry, const QString& item) const {
-    const std::size_t e = menu_index(entry);
-    const std::vector<QRect> bar = menu_entries(canvas);
-    if (bar.size() != menu_bar().size()) return false;
-    click_screen(bar[e].center());
-    if (item.isEmpty()) return true;
-    const qsizetype i = menu_bar()[e].second.indexOf(item);
-    if (i < 0) fail("no item " + item + " in " + entry);
-    std::vector<QRect> items;
-    if (!wait_until([&](const QImage&) {
-            items = drop_down_entries(bar[e]);
-            return items.size() > std::size_t(i);
-        })) {
-        return false;
-    }
-    click_screen(items[std::size_t(i)].center());
-    return true;
+    return screen_reading::choose(
+        {[this] { return session_.screenshot(); }, [this](QPoint at) { click_screen(at); },
+         client(), canvas_origin(canvas).y()},
+        entry, item);
 }
 
 bool ProgramWindow::dialog_open(const QString& title) const {
@@ -344,12 +278,7 @@ bool ProgramWindow::answer_dialog(const QString& title, const QString& text) con
 
 bool ProgramWindow::wait_until(const std::function<bool(const QImage&)>& ready,
                                std::chrono::milliseconds timeout) const {
-    const auto deadline = Clock::now() + timeout;
-    do {
-        if (ready(session_.screenshot())) return true;
-        QThread::msleep(100);
-    } while (Clock::now() < deadline);
-    return false;
+    return screen_reading::wait_for([this] { return session_.screenshot(); }, ready, timeout);
 }
 
 void ProgramWindow::close() const {

@@ -18,7 +18,10 @@
 // would be. Nothing here reaches into the program under test.
 class XSession {
   public:
-    explicit XSession(QSize screen = {1280, 1024});
+    // With `x_screens` of 2, the display has a second X screen, a desktop of its own, and
+    // the session runs on it: every program of the session, the window manager included,
+    // and the screenshots. The first screen is smaller and shows only its black root.
+    explicit XSession(QSize screen = {1280, 1024}, int x_screens = 1);
     ~XSession();
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
@@ -30,10 +33,14 @@ class XSession {
     // Runs a command on the display and gives its standard output; fails the test when it
     // does not succeed in time.
     QString run(const QString& program, const QStringList& args, int timeout_ms = 10000) const;
+    // The xdotool command that moves the pointer there on the session's screen; without its
+    // screen named, xdotool moves it on the display's first.
+    QStringList mousemove(QPoint at) const;
     QImage screenshot() const;
 
   private:
     QSize screen_;
+    int x_screen_ = 0;  // the number of the X screen that the session runs on
     QTemporaryDir runtime_;  // the programs' XDG_RUNTIME_DIR
     QString display_;
     std::unique_ptr<QProcess> xvfb_;

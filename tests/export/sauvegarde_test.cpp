@@ -1,9 +1,6 @@
 #include <sys/fsuid.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <csignal>
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +13,7 @@
 
 #include "support/app_fixture.h"
 #include "support/case_name.h"
+#include "support/full_disk.h"
 
 namespace {
 
@@ -329,28 +327,6 @@ TEST_F(Saving, AReplacedFileKeepsItsOwnerGroupAndMode) {
     EXPECT_EQ(s.st_mode & 07777, 0666u);
     EXPECT_EQ(entries(), QStringList{"dessin.png"});
 }
-
-// Files cannot grow beyond a few bytes while it lives, as on a disk that is full; a write
-// beyond that fails instead of stopping the program.
-class FullDisk {
-  public:
-    FullDisk() : signal_(std::signal(SIGXFSZ, SIG_IGN)) {
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit tiny = previous_;
-        tiny.rlim_cur = 100;
-        setrlimit(RLIMIT_FSIZE, &tiny);
-    }
-    ~FullDisk() {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, signal_);
-    }
-    FullDisk(const FullDisk&) = delete;
-    FullDisk& operator=(const FullDisk&) = delete;
-
-  private:
-    void (*signal_)(int);
-    rlimit previous_;
-};
 
 TEST_F(Saving, AWriteThatFailsPartWayLeavesTheFileThatWasThere) {
     const QByteArray before = "ancien\n";

@@ -71,7 +71,7 @@ class ScriptedDesktop : public platform::Desktop {
         messages.push_back(text);
     }
 
-    QImage grab_screen(const QRect& box) override {
+    QImage grab_screen(const QWidget&, const QRect& box) override {
         calls.push_back("grab");
         grabbed.push_back(box);
         if (while_grabbing) while_grabbing();
