@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "bench/report.h"
-#include "bench/scenarios.h"
-#include "bench/view_sync.h"
+#include "bench/harness/view_sync.h"
+#include "bench/report/report.h"
+#include "bench/scenarios/scenarios.h"
 #include "canvas_view/canvas_view.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "bench/agreement.h"
+#include "bench/peers/agreement.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "bench/item_mix.h"
-#include "bench/peer.h"
+#include "bench/drawings/item_mix.h"
+#include "bench/peers/peer.h"
 
 namespace bench {
 namespace {

@@ -7,7 +7,7 @@
 #include "render/compositor.h"
 #include "support/app_fixture.h"
 #include "support/case_name.h"
-#include "support/dense_drawing.h"
+#include "support/drawings/dense_drawing.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "render/qt_conversions/fonts.h"
 #include "render/raster/surface_paint.h"
-#include "support/dense_drawing.h"
+#include "support/drawings/dense_drawing.h"
 #include "support/image_difference.h"
 #include "support/random_drawing.h"
 

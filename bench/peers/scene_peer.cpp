@@ -1,4 +1,4 @@
-#include "bench/scene_peer.h"
+#include "bench/peers/scene_peer.h"
 
 #include <QGraphicsItem>
 #include <QPainter>

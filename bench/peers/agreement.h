@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/peer.h"
+#include "bench/peers/peer.h"
 
 // Whether implementations give the same answers: the item under the pointer and the items
 // that the pick square hanging from the pointer catches, at the same points.

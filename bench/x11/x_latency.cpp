@@ -28,8 +28,8 @@
 
 #include "app/demarrage.h"
 #include "app/programme.h"
-#include "bench/item_mix.h"
-#include "bench/x_probe.h"
+#include "bench/drawings/item_mix.h"
+#include "bench/x11/x_probe.h"
 
 namespace {
 

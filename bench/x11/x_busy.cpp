@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "bench/item_mix.h"
+#include "bench/drawings/item_mix.h"
 #include "e2e/x_session.h"
 #include "e2e/xtest_pointer.h"
-#include "support/dense_drawing.h"
+#include "support/drawings/dense_drawing.h"
 
 namespace {
 

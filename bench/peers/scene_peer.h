@@ -4,7 +4,7 @@
 #include <QGraphicsView>
 #include <memory>
 
-#include "bench/peer.h"
+#include "bench/peers/peer.h"
 
 namespace bench {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/item_mix.h"
+#include "bench/drawings/item_mix.h"
 
 // One implementation of a retained drawing under measurement. Every implementation keeps
 // items in a stacking order with new ones on top, finds the topmost item within one pixel

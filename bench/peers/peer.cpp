@@ -1,10 +1,10 @@
-#include "bench/peer.h"
+#include "bench/peers/peer.h"
 
 #include <cstdio>
 
-#include "bench/pintavo_peer.h"
-#include "bench/scan_peer.h"
-#include "bench/scene_peer.h"
+#include "bench/peers/pintavo_peer.h"
+#include "bench/peers/scan_peer.h"
+#include "bench/peers/scene_peer.h"
 
 namespace bench {
 

@@ -1,9 +1,9 @@
-#include "bench/view_sync.h"
+#include "bench/harness/view_sync.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "bench/item_mix.h"
+#include "bench/drawings/item_mix.h"
 
 namespace bench {
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/agreement.h"
+#include "bench/harness/samples.h"
+#include "bench/peers/agreement.h"
 
 // What the scenarios found, gathered in the process so that the run ends with one table of
 // all implementations side by side and the ratios between them.
@@ -22,6 +23,13 @@ struct Result {
     int max_rounds = 0;  // of event processing before the view painted
     std::string note;    // why it was skipped or cut short
     std::string detail;  // what was measured, where the scenario chooses it
+
+    void set(const Summary& s) {
+        events = s.events;
+        mean_us = s.mean_us;
+        median_us = s.median_us;
+        p99_us = s.p99_us;
+    }
 };
 
 void record(const Result& result);

@@ -2,11 +2,11 @@
 
 #include <QImage>
 #include <cstddef>
-#include <string>
 #include <vector>
 
 namespace bench {
 
+// What the command line sets for a run.
 struct Settings {
     std::vector<std::size_t> sizes = {1000, 10000, 100000, 1000000};
     // QGraphicsScene at a million items: always measured, never, or measured beyond its
@@ -19,16 +19,5 @@ struct Settings {
     double budget_seconds = 20;  // per benchmark; a slower one stops early and says so
     QImage::Format image_format = QImage::Format_RGB32;
 };
-
-// Registers every scenario with Google Benchmark, size by size and implementation by
-// implementation, in an order that lets one drawing serve all scenarios of a pair.
-void register_scenarios(const Settings& settings);
-
-// Compares every implementation with Pintavo on the hand-made drawing of edge_cases().
-void check_edge_cases();
-
-// Frees the drawing that the last scenarios shared. Its widgets must go before the
-// application object, which a run filtered to a few scenarios would otherwise outlive.
-void release_drawing();
 
 }  // namespace bench

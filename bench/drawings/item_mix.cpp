@@ -1,10 +1,10 @@
-#include "bench/item_mix.h"
+#include "bench/drawings/item_mix.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "tests/support/dense_drawing.h"
+#include "support/drawings/dense_drawing.h"
 
 namespace bench {
 namespace {

@@ -1,4 +1,4 @@
-#include "bench/pintavo_peer.h"
+#include "bench/peers/pintavo_peer.h"
 
 #include <QPainter>
 #include <algorithm>

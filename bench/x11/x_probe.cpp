@@ -1,4 +1,4 @@
-#include "bench/x_probe.h"
+#include "bench/x11/x_probe.h"
 
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>

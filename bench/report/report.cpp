@@ -1,4 +1,4 @@
-#include "bench/report.h"
+#include "bench/report/report.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,16 @@
 #include <set>
 #include <tuple>
 
+#include "bench/harness/scenario_table.h"
+#include "bench/peers/peer.h"
+
 namespace bench {
 namespace {
+
+// The implementations in the table's order, Pintavo first.
+const std::string kPeers[] = {peer_name(kAllPeers[0]), peer_name(kAllPeers[1]),
+                              peer_name(kAllPeers[2]), peer_name(kAllPeers[3])};
+static_assert(std::size(kAllPeers) == 4);
 
 using Key = std::tuple<std::size_t, std::string, std::string>;  // n, scenario, peer
 
@@ -34,8 +42,6 @@ std::vector<std::pair<std::string, EdgeCaseResult>>& edge_case_results() {
     static std::vector<std::pair<std::string, EdgeCaseResult>> e;
     return e;
 }
-
-const char* const kPeers[] = {"pintavo", "scene_grown", "scene_bulk", "scan"};
 
 std::string format_time(double us) {
     char buf[32];
@@ -69,41 +75,51 @@ std::string format_ratio(double peer, double pintavo) {
 // over Pintavo's, so that a ratio above 1 means Pintavo is that many times faster or leaner.
 struct Row {
     std::string label;
-    std::string scenario;
+    Scenario scenario;
+    Drawing drawing;
     enum class Pick { mean, median, p99, value } pick;
     enum class Unit { time, bytes, seconds } unit;
+
+    std::string name() const { return scenario_name(scenario, drawing); }
 };
 
 const Row kRows[] = {
-    {"build, whole drawing", "build", Row::Pick::value, Row::Unit::seconds},
-    {"bytes per item", "bytes", Row::Pick::value, Row::Unit::bytes},
-    {"item under pointer", "hit", Row::Pick::mean, Row::Unit::time},
-    {"tag by overlap", "overlap", Row::Pick::mean, Row::Unit::time},
-    {"raise 1 %", "raise_1", Row::Pick::median, Row::Unit::time},
-    {"raise 10 %", "raise_10", Row::Pick::median, Row::Unit::time},
-    {"raise 50 %", "raise_50", Row::Pick::median, Row::Unit::time},
-    {"full repaint", "repaint", Row::Pick::median, Row::Unit::time},
-    {"ingest, median", "ingest", Row::Pick::median, Row::Unit::time},
-    {"ingest, p99", "ingest", Row::Pick::p99, Row::Unit::time},
-    {"rect drag, median", "rect_drag", Row::Pick::median, Row::Unit::time},
-    {"rect drag, p99", "rect_drag", Row::Pick::p99, Row::Unit::time},
-    {"group drag, median", "group_drag", Row::Pick::median, Row::Unit::time},
-    {"group drag, p99", "group_drag", Row::Pick::p99, Row::Unit::time},
-    {"delete every item", "delete", Row::Pick::median, Row::Unit::time},
-    {"criss-cross: build", "build_crisscross", Row::Pick::value, Row::Unit::seconds},
-    {"  right press, median", "press_crisscross", Row::Pick::median, Row::Unit::time},
-    {"  right press, p99", "press_crisscross", Row::Pick::p99, Row::Unit::time},
-    {"  drag motion, median", "drag_crisscross", Row::Pick::median, Row::Unit::time},
-    {"  drag motion, p99", "drag_crisscross", Row::Pick::p99, Row::Unit::time},
-    {"  release, p99", "release_crisscross", Row::Pick::p99, Row::Unit::time},
-    {"  freehand on top, p99", "freehand_crisscross", Row::Pick::p99, Row::Unit::time},
-    {"scribble: build", "build_scribble", Row::Pick::value, Row::Unit::seconds},
-    {"  right press, median", "press_scribble", Row::Pick::median, Row::Unit::time},
-    {"  right press, p99", "press_scribble", Row::Pick::p99, Row::Unit::time},
-    {"  drag motion, median", "drag_scribble", Row::Pick::median, Row::Unit::time},
-    {"  drag motion, p99", "drag_scribble", Row::Pick::p99, Row::Unit::time},
-    {"  release, p99", "release_scribble", Row::Pick::p99, Row::Unit::time},
-    {"  freehand on top, p99", "freehand_scribble", Row::Pick::p99, Row::Unit::time},
+    {"build, whole drawing", Scenario::build, Drawing::mix, Row::Pick::value, Row::Unit::seconds},
+    {"bytes per item", Scenario::bytes, Drawing::mix, Row::Pick::value, Row::Unit::bytes},
+    {"item under pointer", Scenario::hit, Drawing::mix, Row::Pick::mean, Row::Unit::time},
+    {"tag by overlap", Scenario::overlap, Drawing::mix, Row::Pick::mean, Row::Unit::time},
+    {"raise 1 %", Scenario::raise_1, Drawing::mix, Row::Pick::median, Row::Unit::time},
+    {"raise 10 %", Scenario::raise_10, Drawing::mix, Row::Pick::median, Row::Unit::time},
+    {"raise 50 %", Scenario::raise_50, Drawing::mix, Row::Pick::median, Row::Unit::time},
+    {"full repaint", Scenario::repaint, Drawing::mix, Row::Pick::median, Row::Unit::time},
+    {"ingest, median", Scenario::ingest, Drawing::mix, Row::Pick::median, Row::Unit::time},
+    {"ingest, p99", Scenario::ingest, Drawing::mix, Row::Pick::p99, Row::Unit::time},
+    {"rect drag, median", Scenario::rect_drag, Drawing::mix, Row::Pick::median, Row::Unit::time},
+    {"rect drag, p99", Scenario::rect_drag, Drawing::mix, Row::Pick::p99, Row::Unit::time},
+    {"group drag, median", Scenario::group_drag, Drawing::mix, Row::Pick::median, Row::Unit::time},
+    {"group drag, p99", Scenario::group_drag, Drawing::mix, Row::Pick::p99, Row::Unit::time},
+    {"delete every item", Scenario::delete_all, Drawing::mix, Row::Pick::median, Row::Unit::time},
+    {"criss-cross: build", Scenario::build, Drawing::criss_cross, Row::Pick::value,
+     Row::Unit::seconds},
+    {"  right press, median", Scenario::press, Drawing::criss_cross, Row::Pick::median,
+     Row::Unit::time},
+    {"  right press, p99", Scenario::press, Drawing::criss_cross, Row::Pick::p99, Row::Unit::time},
+    {"  drag motion, median", Scenario::drag, Drawing::criss_cross, Row::Pick::median,
+     Row::Unit::time},
+    {"  drag motion, p99", Scenario::drag, Drawing::criss_cross, Row::Pick::p99, Row::Unit::time},
+    {"  release, p99", Scenario::release, Drawing::criss_cross, Row::Pick::p99, Row::Unit::time},
+    {"  freehand on top, p99", Scenario::freehand, Drawing::criss_cross, Row::Pick::p99,
+     Row::Unit::time},
+    {"scribble: build", Scenario::build, Drawing::scribble, Row::Pick::value, Row::Unit::seconds},
+    {"  right press, median", Scenario::press, Drawing::scribble, Row::Pick::median,
+     Row::Unit::time},
+    {"  right press, p99", Scenario::press, Drawing::scribble, Row::Pick::p99, Row::Unit::time},
+    {"  drag motion, median", Scenario::drag, Drawing::scribble, Row::Pick::median,
+     Row::Unit::time},
+    {"  drag motion, p99", Scenario::drag, Drawing::scribble, Row::Pick::p99, Row::Unit::time},
+    {"  release, p99", Scenario::release, Drawing::scribble, Row::Pick::p99, Row::Unit::time},
+    {"  freehand on top, p99", Scenario::freehand, Drawing::scribble, Row::Pick::p99,
+     Row::Unit::time},
 };
 
 double pick(const Result& r, Row::Pick p) {
@@ -183,13 +199,14 @@ void print_report(std::ostream& out, const RunInfo& info) {
     for (const std::size_t n : sizes) {
         out << "\nN = " << n << "\n";
         std::snprintf(buf, sizeof buf, "%-24s %12s %12s %12s %12s | %9s %9s %9s\n", "scenario",
-                      kPeers[0], kPeers[1], kPeers[2], kPeers[3], "grown/P", "bulk/P", "scan/P");
+                      kPeers[0].c_str(), kPeers[1].c_str(), kPeers[2].c_str(), kPeers[3].c_str(),
+                      "grown/P", "bulk/P", "scan/P");
         out << buf;
         for (const Row& row : kRows) {
             const Result* r[4];
             bool any = false;
             for (int i = 0; i < 4; ++i) {
-                r[i] = find_result(row.scenario, kPeers[i], n);
+                r[i] = find_result(row.name(), kPeers[i], n);
                 any = any || r[i];
             }
             if (!any) continue;
@@ -205,7 +222,7 @@ void print_report(std::ostream& out, const RunInfo& info) {
                           ratios[1].c_str(), ratios[2].c_str());
             out << buf;
         }
-        if (const Result* floor = find_result("fill", "qimage", 0)) {
+        if (const Result* floor = find_result(scenario_name(Scenario::fill), "qimage", 0)) {
             std::snprintf(buf, sizeof buf, "%-24s %12s   (QImage::fill of the same image)\n",
                           "repaint floor", format_time(floor->median_us).c_str());
             out << buf;
@@ -267,7 +284,7 @@ void print_report(std::ostream& out, const RunInfo& info) {
                 std::snprintf(buf, sizeof buf,
                               "    %-12s item under the pointer differs at %d; pick sets differ "
                               "at %d, by %zu items more and %zu fewer\n",
-                              kPeers[i], hit, sets, extra, missing);
+                              kPeers[i].c_str(), hit, sets, extra, missing);
                 out << buf;
             }
         }
@@ -297,56 +314,68 @@ void print_report(std::ostream& out, const RunInfo& info) {
     const std::size_t big = 1000000, mid = 100000, small = 1000;
     auto at_most = [](double v, double limit) { return v <= limit; };
     out << "\nGoals at N = 10^6 (Pintavo):\n";
-    print_goal(out, "ingest p99 <= 100 us", find_result("ingest", "pintavo", big), Row::Pick::p99,
-               100, at_most);
-    print_goal(out, "rect drag p99 <= 100 us", find_result("rect_drag", "pintavo", big),
-               Row::Pick::p99, 100, at_most);
-    print_goal(out, "item under pointer <= 2 us", find_result("hit", "pintavo", big),
-               Row::Pick::mean, 2, at_most);
-    print_goal(out, "tag by overlap <= 2 us", find_result("overlap", "pintavo", big),
-               Row::Pick::mean, 2, at_most);
-    print_goal(out, "group drag step <= 1 ms", find_result("group_drag", "pintavo", big),
-               Row::Pick::p99, 1000, at_most);
-    print_goal(out, "delete every item <= 20 ms", find_result("delete", "pintavo", big),
-               Row::Pick::median, 20000, at_most);
+    print_goal(out, "ingest p99 <= 100 us",
+               find_result(scenario_name(Scenario::ingest), kPeers[0], big), Row::Pick::p99, 100,
+               at_most);
+    print_goal(out, "rect drag p99 <= 100 us",
+               find_result(scenario_name(Scenario::rect_drag), kPeers[0], big), Row::Pick::p99, 100,
+               at_most);
+    print_goal(out, "item under pointer <= 2 us",
+               find_result(scenario_name(Scenario::hit), kPeers[0], big), Row::Pick::mean, 2,
+               at_most);
+    print_goal(out, "tag by overlap <= 2 us",
+               find_result(scenario_name(Scenario::overlap), kPeers[0], big), Row::Pick::mean, 2,
+               at_most);
+    print_goal(out, "group drag step <= 1 ms",
+               find_result(scenario_name(Scenario::group_drag), kPeers[0], big), Row::Pick::p99,
+               1000, at_most);
+    print_goal(out, "delete every item <= 20 ms",
+               find_result(scenario_name(Scenario::delete_all), kPeers[0], big), Row::Pick::median,
+               20000, at_most);
     out << "Dense drawings (Pintavo): every gesture within a frame, p99 <= 16 ms:\n";
-    for (const char* drawing : {"crisscross", "scribble"}) {
+    for (const Drawing drawing : kDenseDrawings) {
         for (const std::size_t n : {std::size_t{10000}, mid, big}) {
-            for (const char* part : {"press", "drag", "release", "freehand"}) {
-                const std::string scenario = std::string(part) + "_" + drawing;
+            for (const Scenario part :
+                 {Scenario::press, Scenario::drag, Scenario::release, Scenario::freehand}) {
+                const std::string scenario = scenario_name(part, drawing);
                 std::snprintf(buf, sizeof buf, "%s at %zu", scenario.c_str(), n);
-                print_goal(out, buf, find_result(scenario, "pintavo", n), Row::Pick::p99, 16000,
+                print_goal(out, buf, find_result(scenario, kPeers[0], n), Row::Pick::p99, 16000,
                            at_most);
             }
         }
     }
-    if (const Result* stroke = find_result("stroke", "qpainter", 0)) {
+    if (const Result* stroke = find_result(scenario_name(Scenario::stroke), "qpainter", 0)) {
         out << "  stroke floor: " << format_time(stroke->median_us)
             << " an item painted by Qt, antialiased, on one thread (" << stroke->detail << ")\n";
     }
     out << "Growth, Pintavo at 10^6 over 10^3 (goal: within 3x):\n";
     for (const auto& [scenario, p] :
-         {std::pair{"ingest", Row::Pick::p99}, std::pair{"rect_drag", Row::Pick::p99},
-          std::pair{"hit", Row::Pick::mean}, std::pair{"overlap", Row::Pick::mean}}) {
-        const Result* a = find_result(scenario, "pintavo", small);
-        const Result* b = find_result(scenario, "pintavo", big);
+         {std::pair{Scenario::ingest, Row::Pick::p99},
+          std::pair{Scenario::rect_drag, Row::Pick::p99}, std::pair{Scenario::hit, Row::Pick::mean},
+          std::pair{Scenario::overlap, Row::Pick::mean}}) {
+        const std::string name = scenario_name(scenario);
+        const Result* a = find_result(name, kPeers[0], small);
+        const Result* b = find_result(name, kPeers[0], big);
         if (!a || !b || a->events == 0 || b->events == 0) continue;
-        std::snprintf(buf, sizeof buf, "  %-12s %s\n", scenario,
+        std::snprintf(buf, sizeof buf, "  %-12s %s\n", name.c_str(),
                       format_ratio(pick(*b, p), pick(*a, p)).c_str());
         out << buf;
     }
     out << "Against QGraphicsScene at N = 10^5 (goals: ingest, group drag >= 20x; item under "
            "pointer, overlap >= 10x; bytes >= 10x; full repaint >= 5x):\n";
     for (const auto& [scenario, p] :
-         {std::pair{"ingest", Row::Pick::median}, std::pair{"hit", Row::Pick::mean},
-          std::pair{"overlap", Row::Pick::mean}, std::pair{"group_drag", Row::Pick::median},
-          std::pair{"bytes", Row::Pick::value}, std::pair{"repaint", Row::Pick::median}}) {
-        const Result* ours = find_result(scenario, "pintavo", mid);
+         {std::pair{Scenario::ingest, Row::Pick::median}, std::pair{Scenario::hit, Row::Pick::mean},
+          std::pair{Scenario::overlap, Row::Pick::mean},
+          std::pair{Scenario::group_drag, Row::Pick::median},
+          std::pair{Scenario::bytes, Row::Pick::value},
+          std::pair{Scenario::repaint, Row::Pick::median}}) {
+        const std::string name = scenario_name(scenario);
+        const Result* ours = find_result(name, kPeers[0], mid);
         if (!ours || ours->events == 0) continue;
-        std::snprintf(buf, sizeof buf, "  %-12s", scenario);
+        std::snprintf(buf, sizeof buf, "  %-12s", name.c_str());
         out << buf;
-        for (const char* peer : {"scene_grown", "scene_bulk"}) {
-            const Result* theirs = find_result(scenario, peer, mid);
+        for (const std::string& peer : {kPeers[1], kPeers[2]}) {
+            const Result* theirs = find_result(name, peer, mid);
             if (!theirs || theirs->events == 0) continue;
             out << " " << peer << " " << format_ratio(pick(*theirs, p), pick(*ours, p));
         }

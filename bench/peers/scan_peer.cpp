@@ -1,4 +1,4 @@
-#include "bench/scan_peer.h"
+#include "bench/peers/scan_peer.h"
 
 #include <algorithm>
 #include <tuple>
