@@ -2,6 +2,7 @@
 
 #include <QThread>
 
+#include "e2e/rectangle_drag.h"
 #include "e2e/x_session.h"
 #include "support/desktop_entry.h"
 
@@ -97,19 +98,10 @@ TEST_F(DrawingWindow, MovesARectangleByItsOutline) {
     choose("figures", "Rectangle");
     w.play(drag(left, {400, 300}, {{600, 450}}), canvas);
     ASSERT_TRUE(w.wait_until([&](const QImage& s) { return pixel(s, 500, 300) == kBlue; }));
-    w.play(drag(right, {500, 300}, {{560, 330}, {650, 420}}), canvas);  // by (150, 120)
+    w.play(rectangle_drag::right_drag(), canvas);
     ASSERT_TRUE(w.wait_until([&](const QImage& s) { return pixel(s, 650, 420) == kBlue; }));
     const QImage shot = x.screenshot();
-    for (int y : {419, 420, 421, 569, 570, 571})
-        EXPECT_EQ(pixel(shot, 650, y), kBlue) << y;
-    for (int x : {549, 550, 551, 749, 750, 751})
-        EXPECT_EQ(pixel(shot, x, 500), kBlue) << x;
-    EXPECT_EQ(pixel(shot, 650, 500), kWhite);
-    // Nothing is left where the top and left edges were.
-    for (int x = 398; x <= 602; ++x)
-        EXPECT_EQ(pixel(shot, x, 300), kWhite) << x;
-    for (int y = 298; y <= 452; ++y)
-        EXPECT_EQ(pixel(shot, 400, y), kWhite) << y;
+    rectangle_drag::expect_carried([&](int cx, int cy) { return pixel(shot, cx, cy); });
 }
 
 TEST_F(DrawingWindow, ClosingEndsTheProgramWithoutAQuestion) {

@@ -398,29 +398,15 @@ QPoint WaylandWindow::canvas_origin(QSize canvas) const {
 }
 
 void WaylandWindow::play(const gestures::Gesture& g, QSize canvas) const {
+    const struct {
+        const WaylandSession& session;
+        void move(int x, int y) const { session.move_pointer({x, y}); }
+        void press(int b) const { session.press(b); }
+        void release(int b) const { session.release(b); }
+    } pointer{session_};
     const QPoint o = canvas_origin(canvas);
-    for (const gestures::Step& s : g) {
-        session_.move_pointer(o + QPoint(s.at.x, s.at.y));
-        const int b = int(s.button);
-        switch (s.kind) {
-            case gestures::Step::Kind::press:
-                session_.press(b);
-                break;
-            case gestures::Step::Kind::release:
-                session_.release(b);
-                break;
-            case gestures::Step::Kind::double_click:
-                for (int i = 0; i < 2; ++i) {
-                    session_.press(b);
-                    session_.release(b);
-                }
-                break;
-            case gestures::Step::Kind::move:
-                break;
-        }
-        // A hand's pace, as the X tests play it.
-        QThread::msleep(50);
-    }
+    // A hand's pace, as the X tests play it.
+    gestures::play_on(pointer, g, o.x(), o.y(), [] { QThread::msleep(50); });
     rest_pointer();
 }
 

@@ -7,6 +7,7 @@
 #include <climits>
 #include <iostream>
 
+#include "e2e/rectangle_drag.h"
 #include "e2e/screen_reading.h"
 #include "e2e/wayland_session.h"
 
@@ -160,18 +161,10 @@ TEST_P(OnSway, DrawsARectangleWithTheLeftButton) {
 // A right drag that takes the rectangle by its outline carries it away whole.
 TEST_P(OnSway, MovesTheRectangleWithARightDrag) {
     draw_a_rectangle({400, 300}, {600, 450});
-    w->play(drag(right, {500, 300}, {{560, 330}, {650, 420}}), canvas);  // by (150, 120)
+    w->play(rectangle_drag::right_drag(), canvas);
     ASSERT_TRUE(w->wait_until([&](const QImage& s) { return pixel(s, 650, 420) == kBlue; }));
     const QImage shot = session->screenshot();
-    for (int y : {419, 420, 421, 569, 570, 571})
-        EXPECT_EQ(pixel(shot, 650, y), kBlue) << y;
-    for (int x : {549, 550, 551, 749, 750, 751})
-        EXPECT_EQ(pixel(shot, x, 500), kBlue) << x;
-    EXPECT_EQ(pixel(shot, 650, 500), kWhite);
-    for (int x = 398; x <= 602; ++x)
-        EXPECT_EQ(pixel(shot, x, 300), kWhite) << x;
-    for (int y = 298; y <= 452; ++y)
-        EXPECT_EQ(pixel(shot, 400, y), kWhite) << y;
+    rectangle_drag::expect_carried([&](int x, int y) { return pixel(shot, x, y); });
 }
 
 // The file holds what the screen showed of the canvas. Where on the screen the picture

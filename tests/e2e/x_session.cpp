@@ -210,28 +210,14 @@ void ProgramWindow::play(const gestures::Gesture& g, QSize canvas) const {
 }
 
 void ProgramWindow::play_at_once(const gestures::Gesture& g, QSize canvas) const {
-    XTestPointer pointer(session_.display());
+    struct {
+        XTestPointer xtest;
+        void move(int x, int y) { xtest.move({x, y}); }
+        void press(int b) { xtest.press(b); }
+        void release(int b) { xtest.release(b); }
+    } pointer{XTestPointer(session_.display())};
     const QPoint o = canvas_origin(canvas);
-    for (const gestures::Step& s : g) {
-        pointer.move(o + QPoint(s.at.x, s.at.y));
-        const int b = int(s.button);
-        switch (s.kind) {
-            case gestures::Step::Kind::press:
-                pointer.press(b);
-                break;
-            case gestures::Step::Kind::release:
-                pointer.release(b);
-                break;
-            case gestures::Step::Kind::double_click:
-                for (int i = 0; i < 2; ++i) {
-                    pointer.press(b);
-                    pointer.release(b);
-                }
-                break;
-            case gestures::Step::Kind::move:
-                break;
-        }
-    }
+    gestures::play_on(pointer, g, o.x(), o.y(), [] {});
 }
 
 void ProgramWindow::click_screen(QPoint at) const {

@@ -52,4 +52,32 @@ inline Gesture click(Button b, Point at) {
     return {press(b, at), release(b, at)};
 }
 
+// Plays the gesture on a pointer that takes move(x, y), press(button) and release(button),
+// each step's place offset by (dx, dy) to the pointer's coordinates; `after_step` runs after
+// each step, to give the gesture a hand's pace.
+template <class Pointer, class AfterStep>
+void play_on(Pointer& pointer, const Gesture& g, int dx, int dy, AfterStep after_step) {
+    for (const Step& s : g) {
+        pointer.move(s.at.x + dx, s.at.y + dy);
+        const int b = int(s.button);
+        switch (s.kind) {
+            case Step::Kind::press:
+                pointer.press(b);
+                break;
+            case Step::Kind::release:
+                pointer.release(b);
+                break;
+            case Step::Kind::double_click:
+                for (int i = 0; i < 2; ++i) {
+                    pointer.press(b);
+                    pointer.release(b);
+                }
+                break;
+            case Step::Kind::move:
+                break;
+        }
+        after_step();
+    }
+}
+
 }  // namespace gestures
