@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "bench/drawings/item_mix.h"
-#include "e2e/x_session.h"
-#include "e2e/xtest_pointer.h"
+#include "support/desktop/x_session.h"
+#include "support/desktop/xtest_pointer.h"
 #include "support/drawings/dense_drawing.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QThread>
 
 #include "e2e/rectangle_drag.h"
-#include "e2e/x_session.h"
+#include "support/desktop/x_session.h"
 #include "support/desktop_entry.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include "e2e/x_session.h"
+#include "support/desktop/x_session.h"
 
 namespace {
 

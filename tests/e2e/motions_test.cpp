@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/x_session.h"
+#include "support/desktop/x_session.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "e2e/x_session.h"
+#include "support/desktop/x_session.h"
 
 namespace {
 

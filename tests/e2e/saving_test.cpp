@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "e2e/screen_reading.h"
-#include "e2e/x_session.h"
+#include "support/desktop/screen_reading.h"
+#include "support/desktop/x_session.h"
 #include "support/image_difference.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "e2e/screen_reading.h"
+#include "support/desktop/screen_reading.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <iostream>
 
 #include "e2e/rectangle_drag.h"
-#include "e2e/screen_reading.h"
+#include "support/desktop/screen_reading.h"
 #include "e2e/wayland_session.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <iostream>
 #include <memory>
 
-#include "e2e/x_session.h"
+#include "support/desktop/x_session.h"
 #include "packaging/installed_files.h"
 #include "support/command.h"
 #include "support/desktop_entry.h"

@@ -1,4 +1,4 @@
-#include "e2e/xtest_pointer.h"
+#include "support/desktop/xtest_pointer.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>

@@ -1,14 +1,13 @@
-#include "e2e/x_session.h"
+#include "support/desktop/x_session.h"
 
-#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QThread>
 #include <stdexcept>
 
-#include "e2e/screen_reading.h"
-#include "e2e/xtest_pointer.h"
+#include "support/desktop/screen_reading.h"
+#include "support/desktop/xtest_pointer.h"
 
 namespace {
 

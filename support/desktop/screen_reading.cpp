@@ -1,4 +1,4 @@
-#include "e2e/screen_reading.h"
+#include "support/desktop/screen_reading.h"
 
 #include <QThread>
 #include <algorithm>
