@@ -1,11 +1,11 @@
 #include "support/desktop/x_session.h"
 
-
 #include <QFile>
 #include <QRegularExpression>
 #include <QThread>
 #include <stdexcept>
 
+#include "support/desktop/processes.h"
 #include "support/desktop/screen_reading.h"
 #include "support/desktop/xtest_pointer.h"
 
@@ -13,18 +13,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void fail(const QString& what) {
-    throw std::runtime_error(what.toStdString());
-}
-
-void stop(QProcess& p) {
-    if (p.state() == QProcess::NotRunning) return;
-    p.terminate();
-    if (!p.waitForFinished(3000)) {
-        p.kill();
-        p.waitForFinished(3000);
-    }
-}
+using desktop_processes::fail;
+using desktop_processes::stop;
 
 int field(const QString& text, const QString& label) {
     const QRegularExpression re(QRegularExpression::escape(label) + R"(:\s*(-?\d+))");
@@ -41,9 +31,14 @@ XSession::XSession(QSize screen, int x_screens) : screen_(screen), x_screen_(x_s
     // Xvfb picks a free display itself and writes its number on the descriptor given.
     QStringList args = {"-displayfd", "1", "-nolisten", "tcp", "-noreset"};
     if (x_screens == 2) {
-        args << "-screen" << "0" << "640x480x24" << "-screen" << "1" << size;
+        args << "-screen"
+             << "0"
+             << "640x480x24"
+             << "-screen"
+             << "1" << size;
     } else {
-        args << "-screen" << "0" << size;
+        args << "-screen"
+             << "0" << size;
     }
     xvfb_ = std::make_unique<QProcess>();
     xvfb_->start("Xvfb", args);
@@ -220,8 +215,8 @@ void ProgramWindow::play_at_once(const gestures::Gesture& g, QSize canvas) const
 }
 
 void ProgramWindow::click_screen(QPoint at) const {
-    session_.run("xdotool",
-                 session_.mousemove(at) + QStringList{"sleep", "0.1", "click", "1", "sleep", "0.3"});
+    session_.run("xdotool", session_.mousemove(at) +
+                                QStringList{"sleep", "0.1", "click", "1", "sleep", "0.3"});
 }
 
 std::vector<QRect> ProgramWindow::menu_entries(QSize canvas) const {

@@ -14,23 +14,18 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "support/desktop/processes.h"
 #include "support/desktop/screen_reading.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void fail(const QString& what) {
-    throw std::runtime_error(what.toStdString());
-}
+using desktop_processes::fail;
 
+// sway ends its clients and its XWayland before itself, so it is given longer.
 void stop(QProcess& p) {
-    if (p.state() == QProcess::NotRunning) return;
-    p.terminate();
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished(3000);
-    }
+    desktop_processes::stop(p, 5000);
 }
 
 bool running_as_root() {
