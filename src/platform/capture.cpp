@@ -44,8 +44,7 @@ bool is_xwayland(xcb_connection_t* connection) {
     }
     constexpr char kExtension[] = "XWAYLAND";
     xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
-        connection, xcb_query_extension(connection, std::strlen(kExtension), kExtension),
-        nullptr);
+        connection, xcb_query_extension(connection, std::strlen(kExtension), kExtension), nullptr);
     const bool present = reply && reply->present;
     std::free(reply);
     return present;

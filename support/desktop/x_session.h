@@ -40,7 +40,7 @@ class XSession {
 
   private:
     QSize screen_;
-    int x_screen_ = 0;  // the number of the X screen that the session runs on
+    int x_screen_ = 0;       // the number of the X screen that the session runs on
     QTemporaryDir runtime_;  // the programs' XDG_RUNTIME_DIR
     QString display_;
     std::unique_ptr<QProcess> xvfb_;

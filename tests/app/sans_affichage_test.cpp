@@ -61,21 +61,21 @@ TEST_P(StartFailure, EndsWithStatusOneAndSaysWhatFailed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, StartFailure,
-    ::testing::Values(
-        StartFailureCase{"no DISPLAY", {}, kNoDisplay},
-        // No server answers there: X servers count their displays from 0.
-        StartFailureCase{"a DISPLAY that reaches no server", {"DISPLAY=:4242"}, kNoDisplay},
-        StartFailureCase{"only a Wayland display",
-                         {"WAYLAND_DISPLAY=wayland-0", "XDG_SESSION_TYPE=wayland"},
-                         kNoDisplay},
-        StartFailureCase{"Wayland asked for and no compositor",
-                         {"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR=/nonexistent"},
-                         kNoDisplay},
-        // Qt's reason names the platform it could not find and those it has.
-        StartFailureCase{"a platform that Qt does not have",
-                         {"QT_QPA_PLATFORM=bogus", "DISPLAY=:4242"},
-                         kQtFailed,
-                         "\"bogus\""}),
+    ::testing::Values(StartFailureCase{"no DISPLAY", {}, kNoDisplay},
+                      // No server answers there: X servers count their displays from 0.
+                      StartFailureCase{
+                          "a DISPLAY that reaches no server", {"DISPLAY=:4242"}, kNoDisplay},
+                      StartFailureCase{"only a Wayland display",
+                                       {"WAYLAND_DISPLAY=wayland-0", "XDG_SESSION_TYPE=wayland"},
+                                       kNoDisplay},
+                      StartFailureCase{"Wayland asked for and no compositor",
+                                       {"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR=/nonexistent"},
+                                       kNoDisplay},
+                      // Qt's reason names the platform it could not find and those it has.
+                      StartFailureCase{"a platform that Qt does not have",
+                                       {"QT_QPA_PLATFORM=bogus", "DISPLAY=:4242"},
+                                       kQtFailed,
+                                       "\"bogus\""}),
     CaseName());
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <iostream>
 
 #include "e2e/rectangle_drag.h"
-#include "support/desktop/screen_reading.h"
 #include "e2e/wayland_session.h"
+#include "support/desktop/screen_reading.h"
 
 namespace {
 
