@@ -143,20 +143,43 @@ std::string drawing_suffix(Drawing d) {
             return "_crisscross";
         case Drawing::scribble:
             return "_scribble";
+        case Drawing::colouring_in:
+            return "_colouring";
+        case Drawing::hatching:
+            return "_hatching";
     }
     return "";
 }
 
-std::vector<MixItem> make_criss_cross(std::size_t n, std::uint64_t seed) {
-    const std::vector<canvas::Point> points = criss_cross(n + 1, kPileFrom, kPileTo, seed);
+namespace {
+
+// The segments of strokes, one item each, as a freehand line makes them, in one colour.
+std::vector<MixItem> segments_of(const std::vector<std::vector<canvas::Point>>& strokes,
+                                 std::size_t n) {
     std::vector<MixItem> items;
     items.reserve(n);
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        MixItem s = line(points[i - 1], points[i], 3);
-        s.outline = kPalette[0];
-        items.push_back(s);
+    for (const std::vector<canvas::Point>& points : strokes) {
+        for (std::size_t i = 1; i < points.size() && items.size() < n; ++i) {
+            MixItem s = line(points[i - 1], points[i], 3);
+            s.outline = kPalette[0];
+            items.push_back(s);
+        }
     }
     return items;
+}
+
+}  // namespace
+
+std::vector<MixItem> make_criss_cross(std::size_t n, std::uint64_t seed) {
+    return segments_of({criss_cross(n + 1, kPileFrom, kPileTo, seed)}, n);
+}
+
+std::vector<MixItem> make_colouring_in(std::size_t n, std::uint64_t seed) {
+    return segments_of({colouring_in(n + 1, kPileFrom, kPileTo, seed)}, n);
+}
+
+std::vector<MixItem> make_hatching(std::size_t n, std::uint64_t seed) {
+    return segments_of(hatching(n, kPileFrom, kPileTo, seed), n);
 }
 
 std::vector<MixItem> make_scribble(std::size_t n, std::uint64_t seed) {
@@ -183,6 +206,10 @@ std::vector<MixItem> make_drawing(Drawing d, std::size_t n) {
             return make_criss_cross(n);
         case Drawing::scribble:
             return make_scribble(n);
+        case Drawing::colouring_in:
+            return make_colouring_in(n);
+        case Drawing::hatching:
+            return make_hatching(n);
     }
     return {};
 }

@@ -61,8 +61,9 @@ std::vector<MixItem> make_mix(std::size_t n, std::uint64_t seed = 1);
 
 // The piles that freehand drawing makes, beside the mix: what a right press meets when the
 // user has scribbled over the same place for a while.
-enum class Drawing { mix, criss_cross, scribble };
-inline constexpr Drawing kDenseDrawings[] = {Drawing::criss_cross, Drawing::scribble};
+enum class Drawing { mix, criss_cross, scribble, colouring_in, hatching };
+inline constexpr Drawing kDenseDrawings[] = {Drawing::criss_cross, Drawing::scribble,
+                                             Drawing::colouring_in, Drawing::hatching};
 // The name that the drawing's scenarios carry after theirs: nothing for the mix.
 std::string drawing_suffix(Drawing d);
 
@@ -77,6 +78,12 @@ std::vector<MixItem> make_criss_cross(std::size_t n, std::uint64_t seed = 1);
 // A continuous line of steps of 3 to 6 pixels wandering over the area as a hand does, with a
 // few hundred rectangles and ellipses on top, filled and hollow, 3 to 10 pixels thick.
 std::vector<MixItem> make_scribble(std::size_t n, std::uint64_t seed = 1);
+// One freehand line that colours the pile's area in, coat over coat in every direction, in
+// straight runs of about 65 pixels side by side, 2 pixels apart.
+std::vector<MixItem> make_colouring_in(std::size_t n, std::uint64_t seed = 1);
+// A cross-hatching of the pile's area: straight strokes 4 pixels apart, layer after layer at
+// other angles, each stroke drawn in steps of 10 to 20 pixels.
+std::vector<MixItem> make_hatching(std::size_t n, std::uint64_t seed = 1);
 std::vector<MixItem> make_drawing(Drawing d, std::size_t n);
 
 // Uniform integers in [lo, hi], computed the same way by every standard library, unlike

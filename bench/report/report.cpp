@@ -83,7 +83,7 @@ struct Row {
     std::string name() const { return scenario_name(scenario, drawing); }
 };
 
-const Row kRows[] = {
+const Row kMixRows[] = {
     {"build, whole drawing", Scenario::build, Drawing::mix, Row::Pick::value, Row::Unit::seconds},
     {"bytes per item", Scenario::bytes, Drawing::mix, Row::Pick::value, Row::Unit::bytes},
     {"item under pointer", Scenario::hit, Drawing::mix, Row::Pick::mean, Row::Unit::time},
@@ -99,28 +99,44 @@ const Row kRows[] = {
     {"group drag, median", Scenario::group_drag, Drawing::mix, Row::Pick::median, Row::Unit::time},
     {"group drag, p99", Scenario::group_drag, Drawing::mix, Row::Pick::p99, Row::Unit::time},
     {"delete every item", Scenario::delete_all, Drawing::mix, Row::Pick::median, Row::Unit::time},
-    {"criss-cross: build", Scenario::build, Drawing::criss_cross, Row::Pick::value,
-     Row::Unit::seconds},
-    {"  right press, median", Scenario::press, Drawing::criss_cross, Row::Pick::median,
-     Row::Unit::time},
-    {"  right press, p99", Scenario::press, Drawing::criss_cross, Row::Pick::p99, Row::Unit::time},
-    {"  drag motion, median", Scenario::drag, Drawing::criss_cross, Row::Pick::median,
-     Row::Unit::time},
-    {"  drag motion, p99", Scenario::drag, Drawing::criss_cross, Row::Pick::p99, Row::Unit::time},
-    {"  release, p99", Scenario::release, Drawing::criss_cross, Row::Pick::p99, Row::Unit::time},
-    {"  freehand on top, p99", Scenario::freehand, Drawing::criss_cross, Row::Pick::p99,
-     Row::Unit::time},
-    {"scribble: build", Scenario::build, Drawing::scribble, Row::Pick::value, Row::Unit::seconds},
-    {"  right press, median", Scenario::press, Drawing::scribble, Row::Pick::median,
-     Row::Unit::time},
-    {"  right press, p99", Scenario::press, Drawing::scribble, Row::Pick::p99, Row::Unit::time},
-    {"  drag motion, median", Scenario::drag, Drawing::scribble, Row::Pick::median,
-     Row::Unit::time},
-    {"  drag motion, p99", Scenario::drag, Drawing::scribble, Row::Pick::p99, Row::Unit::time},
-    {"  release, p99", Scenario::release, Drawing::scribble, Row::Pick::p99, Row::Unit::time},
-    {"  freehand on top, p99", Scenario::freehand, Drawing::scribble, Row::Pick::p99,
-     Row::Unit::time},
 };
+
+// Each dense drawing's rows: how long it takes to build, and each gesture of a right-button
+// drag and a freehand line on top of it.
+std::string drawing_label(Drawing d) {
+    switch (d) {
+        case Drawing::mix:
+            return "mix";
+        case Drawing::criss_cross:
+            return "criss-cross";
+        case Drawing::scribble:
+            return "scribble";
+        case Drawing::colouring_in:
+            return "colouring in";
+        case Drawing::hatching:
+            return "hatching";
+    }
+    return "?";
+}
+
+std::vector<Row> all_rows() {
+    std::vector<Row> rows(std::begin(kMixRows), std::end(kMixRows));
+    using P = Row::Pick;
+    for (const Drawing d : kDenseDrawings) {
+        rows.push_back(
+            {drawing_label(d) + ": build", Scenario::build, d, P::value, Row::Unit::seconds});
+        for (const auto& [label, scenario, pick] :
+             {std::tuple{"  right press, median", Scenario::press, P::median},
+              {"  right press, p99", Scenario::press, P::p99},
+              {"  drag motion, median", Scenario::drag, P::median},
+              {"  drag motion, p99", Scenario::drag, P::p99},
+              {"  release, p99", Scenario::release, P::p99},
+              {"  freehand on top, p99", Scenario::freehand, P::p99}}) {
+            rows.push_back({label, scenario, d, pick, Row::Unit::time});
+        }
+    }
+    return rows;
+}
 
 double pick(const Result& r, Row::Pick p) {
     switch (p) {
@@ -202,7 +218,7 @@ void print_report(std::ostream& out, const RunInfo& info) {
                       kPeers[0].c_str(), kPeers[1].c_str(), kPeers[2].c_str(), kPeers[3].c_str(),
                       "grown/P", "bulk/P", "scan/P");
         out << buf;
-        for (const Row& row : kRows) {
+        for (const Row& row : all_rows()) {
             const Result* r[4];
             bool any = false;
             for (int i = 0; i < 4; ++i) {

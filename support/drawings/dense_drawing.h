@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -32,4 +33,124 @@ inline std::vector<canvas::Point> criss_cross(std::size_t points, canvas::Point 
         }
     }
     return out;
+}
+
+// The points of one freehand line that colours an area in, as a child does with a felt pen:
+// straight runs across the area in steps of about 65 pixels, each run beside the one before,
+// 2 pixels further on, so that lines 3 pixels thick overlap into solid ink. The pen never
+// lifts: every other coat goes back and forth, and the others all one way, the pen coming
+// back across the area from the end of each run to the start of the next. Once the area is
+// covered it is coloured over again in another direction, and again, so that every place
+// holds runs of every direction, piled as deep as the points reach.
+inline std::vector<canvas::Point> colouring_in(std::size_t points, canvas::Point from,
+                                               canvas::Point to, std::uint64_t seed = 1) {
+    std::mt19937_64 rng(seed);
+    auto unit = [&] { return double(rng() >> 11) * 0x1.0p-53; };
+    std::vector<canvas::Point> out;
+    out.reserve(points);
+    const double spacing = 2;  // less than the usual 3 px thickness, so runs overlap
+    int coat = 0;
+    while (out.size() < points) {
+        // One coat: runs along direction u, one beside the other along n.
+        const double angle = std::numbers::pi * unit();
+        const double ux = std::cos(angle), uy = std::sin(angle), nx = -uy, ny = ux;
+        const double corners[4][2] = {{double(from.x), double(from.y)},
+                                      {double(to.x), double(from.y)},
+                                      {double(from.x), double(to.y)},
+                                      {double(to.x), double(to.y)}};
+        double lo = 1e18, hi = -1e18;
+        for (const auto& c : corners) {
+            lo = std::min(lo, c[0] * nx + c[1] * ny);
+            hi = std::max(hi, c[0] * nx + c[1] * ny);
+        }
+        const bool back_and_forth = coat++ % 2 == 0;
+        bool forward = true;
+        for (double s = lo + spacing * unit(); s < hi && out.size() < points; s += spacing) {
+            // Where the line {p : p.n = s} crosses the area, as t along u from its foot s*n.
+            double t0 = -1e18, t1 = 1e18;
+            auto clip = [&](double u, double base, double min, double max) {
+                if (std::abs(u) < 1e-12) {
+                    if (base < min || base > max) t0 = 1e18;
+                    return;
+                }
+                double a = (min - base) / u, b = (max - base) / u;
+                if (a > b) std::swap(a, b);
+                t0 = std::max(t0, a);
+                t1 = std::min(t1, b);
+            };
+            clip(ux, s * nx, from.x, to.x);
+            clip(uy, s * ny, from.y, to.y);
+            if (t0 >= t1) continue;
+            const double length = t1 - t0;
+            const int steps = std::max(1, int(std::lround(length / 65)));
+            for (int k = 0; k <= steps && out.size() < points; ++k) {
+                const double t = forward ? t0 + length * k / steps : t1 - length * k / steps;
+                // A hand is not a ruler: each point strays by up to a pixel.
+                const double jx = unit() * 2 - 1, jy = unit() * 2 - 1;
+                const canvas::Point p{canvas::Coord(std::clamp<long>(
+                                          std::lround(s * nx + t * ux + jx), from.x, to.x)),
+                                      canvas::Coord(std::clamp<long>(
+                                          std::lround(s * ny + t * uy + jy), from.y, to.y))};
+                if (out.empty() || !(out.back() == p)) out.push_back(p);
+            }
+            forward = back_and_forth ? !forward : true;
+        }
+    }
+    return out;
+}
+
+// The strokes of a hatching over an area: parallel straight strokes 4 pixels apart, each
+// drawn in steps of 10 to 20 pixels with the pen lifted between strokes, layer after layer at
+// other angles (a cross-hatching), until the strokes hold `segments` segments in all.
+inline std::vector<std::vector<canvas::Point>> hatching(std::size_t segments, canvas::Point from,
+                                                        canvas::Point to, std::uint64_t seed = 1) {
+    std::mt19937_64 rng(seed);
+    auto unit = [&] { return double(rng() >> 11) * 0x1.0p-53; };
+    std::vector<std::vector<canvas::Point>> strokes;
+    std::size_t made = 0;
+    const double spacing = 4;
+    while (made < segments) {
+        const double angle = std::numbers::pi * unit();
+        const double ux = std::cos(angle), uy = std::sin(angle), nx = -uy, ny = ux;
+        double lo = 1e18, hi = -1e18;
+        for (const canvas::Point c :
+             {from, to, canvas::Point{from.x, to.y}, canvas::Point{to.x, from.y}}) {
+            lo = std::min(lo, c.x * nx + c.y * ny);
+            hi = std::max(hi, c.x * nx + c.y * ny);
+        }
+        for (double s = lo + spacing * unit(); s < hi && made < segments; s += spacing) {
+            double t0 = -1e18, t1 = 1e18;
+            bool misses = false;
+            auto clip = [&](double u, double base, double min, double max) {
+                if (std::abs(u) < 1e-12) {
+                    misses = misses || base < min || base > max;
+                    return;
+                }
+                double a = (min - base) / u, b = (max - base) / u;
+                if (a > b) std::swap(a, b);
+                t0 = std::max(t0, a);
+                t1 = std::min(t1, b);
+            };
+            clip(ux, s * nx, from.x, to.x);
+            clip(uy, s * ny, from.y, to.y);
+            if (misses || t1 - t0 < 10) continue;
+            std::vector<canvas::Point> stroke;
+            for (double t = t0;; t += 10 + 10 * unit()) {
+                const double at = std::min(t, t1);
+                const canvas::Point p{
+                    canvas::Coord(std::clamp<long>(std::lround(s * nx + at * ux), from.x, to.x)),
+                    canvas::Coord(std::clamp<long>(std::lround(s * ny + at * uy), from.y, to.y))};
+                if (stroke.empty() || !(stroke.back() == p)) {
+                    if (!stroke.empty()) {
+                        if (made == segments) break;
+                        ++made;
+                    }
+                    stroke.push_back(p);
+                }
+                if (at >= t1) break;
+            }
+            if (stroke.size() > 1) strokes.push_back(std::move(stroke));
+        }
+    }
+    return strokes;
 }
