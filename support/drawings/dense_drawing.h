@@ -36,20 +36,18 @@ inline std::vector<canvas::Point> criss_cross(std::size_t points, canvas::Point 
 }
 
 // The points of one freehand line that colours an area in, as a child does with a felt pen:
-// straight runs across the area in steps of about 65 pixels, each run beside the one before,
-// 2 pixels further on, so that lines 3 pixels thick overlap into solid ink. The pen never
-// lifts: every other coat goes back and forth, and the others all one way, the pen coming
-// back across the area from the end of each run to the start of the next. Once the area is
-// covered it is coloured over again in another direction, and again, so that every place
-// holds runs of every direction, piled as deep as the points reach.
+// straight runs across the area in steps of about 65 pixels, each run going back beside the
+// one before, `spacing` pixels further on: 2 for lines 3 pixels thick to overlap into solid
+// ink. Once
+// the area is covered it is coloured over again in another direction, and again, so that
+// every place holds runs of every direction, piled as deep as the points reach.
 inline std::vector<canvas::Point> colouring_in(std::size_t points, canvas::Point from,
-                                               canvas::Point to, std::uint64_t seed = 1) {
+                                               canvas::Point to, std::uint64_t seed = 1,
+                                               double spacing = 2) {
     std::mt19937_64 rng(seed);
     auto unit = [&] { return double(rng() >> 11) * 0x1.0p-53; };
     std::vector<canvas::Point> out;
     out.reserve(points);
-    const double spacing = 2;  // less than the usual 3 px thickness, so runs overlap
-    int coat = 0;
     while (out.size() < points) {
         // One coat: runs along direction u, one beside the other along n.
         const double angle = std::numbers::pi * unit();
@@ -63,7 +61,6 @@ inline std::vector<canvas::Point> colouring_in(std::size_t points, canvas::Point
             lo = std::min(lo, c[0] * nx + c[1] * ny);
             hi = std::max(hi, c[0] * nx + c[1] * ny);
         }
-        const bool back_and_forth = coat++ % 2 == 0;
         bool forward = true;
         for (double s = lo + spacing * unit(); s < hi && out.size() < points; s += spacing) {
             // Where the line {p : p.n = s} crosses the area, as t along u from its foot s*n.
@@ -93,7 +90,7 @@ inline std::vector<canvas::Point> colouring_in(std::size_t points, canvas::Point
                                           std::lround(s * ny + t * uy + jy), from.y, to.y))};
                 if (out.empty() || !(out.back() == p)) out.push_back(p);
             }
-            forward = back_and_forth ? !forward : true;
+            forward = !forward;
         }
     }
     return out;
@@ -153,4 +150,31 @@ inline std::vector<std::vector<canvas::Point>> hatching(std::size_t segments, ca
         }
     }
     return strokes;
+}
+
+// The points of one freehand line that a sketcher traces over and over with a fine pen:
+// back and forth between two ends, in steps of 15 to 25 pixels, each point straying up to
+// 3 pixels from the straight line, so that the passes lie over and beside one another.
+inline std::vector<canvas::Point> retracing(std::size_t points, canvas::Point from,
+                                            canvas::Point to, std::uint64_t seed = 1) {
+    std::mt19937_64 rng(seed);
+    auto unit = [&] { return double(rng() >> 11) * 0x1.0p-53; };
+    const double dx = double(to.x) - from.x, dy = double(to.y) - from.y;
+    const double length = std::hypot(dx, dy);
+    std::vector<canvas::Point> out;
+    out.reserve(points);
+    double t = 0;
+    bool forward = true;
+    while (out.size() < points) {
+        const double k = length > 0 ? t / length : 0;
+        const canvas::Point p{canvas::Coord(std::lround(from.x + k * dx + 6 * unit() - 3)),
+                              canvas::Coord(std::lround(from.y + k * dy + 6 * unit() - 3))};
+        if (out.empty() || !(out.back() == p)) out.push_back(p);
+        t += (forward ? 1 : -1) * (15 + 10 * unit());
+        if (t >= length || t <= 0) {
+            t = std::clamp(t, 0.0, length);
+            forward = !forward;
+        }
+    }
+    return out;
 }
