@@ -5,8 +5,10 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <span>
 
+#include "render/occlusion/band_share.h"
 #include "render/pixels/bit_rows.h"
 #include "render/pixels/pixel_mask.h"
 #include "render/qt_conversions/pixel_grid.h"
@@ -354,6 +356,14 @@ QRect OcclusionMap::unoccluded() const {
     return QRect(QPoint(left, top), QPoint(right, bottom)).translated(region_.topLeft());
 }
 
+void OcclusionMap::cover_in_part(int row, int x, double share) {
+    if (leeway_.empty()) leeway_.assign(std::size_t(region_.width()) * region_.height(), 255);
+    std::uint8_t& left = leeway_[std::size_t(row - region_.top()) * std::size_t(region_.width()) +
+                                 std::size_t(x - region_.left())];
+    left = leeway_after(left, share);
+    if (left <= 1) occlude(row, x, x + 1);
+}
+
 bool OcclusionMap::admit(const canvas::ItemRef& item) {
     if (occluded()) return false;
     // Deep in a pile, most items lie where every pixel of their box is painted over, which
@@ -369,6 +379,28 @@ bool OcclusionMap::admit(const canvas::ItemRef& item) {
     if (hidden) return false;
     item_runs(item, false, region_, [&](const Run& r) {
         occlude(r.row, r.x0, r.x1);
+        return true;
+    });
+    // A segment's band also takes away a share of what shows through each pixel that it
+    // covers in part, which least_share gives. A line of several segments is filled as one
+    // shape, whose cover of a pixel is not the product of its parts', and counts only where
+    // it covers wholly.
+    const bool outlined = item.outline != canvas::kNoColour && item.width > 0;
+    const std::optional<Band> band =
+        item.kind == canvas::Kind::line && item.points.size() == 2 && outlined
+            ? band_of(item.points[0], item.points[1], item.width)
+            : std::nullopt;
+    if (!band) return true;
+    item_runs(item, true, region_, [&](const Run& r) {
+        for (int x = r.x0; x < r.x1; x += 64) {
+            const std::uint64_t open =
+                ~occluded_bits(r.row, x) & bit_rows::between(0, std::min(64, r.x1 - x));
+            for (std::uint64_t bits = open; bits != 0; bits &= bits - 1) {
+                const int at = x + std::countr_zero(bits);
+                if (const double share = least_share(*band, at, r.row); share > 0)
+                    cover_in_part(r.row, at, share);
+            }
+        }
         return true;
     });
     return true;

@@ -13,11 +13,18 @@ namespace render {
 class PixelMask;
 
 // Which pixels of a region the items seen so far occlude, going down the stacking order
-// from the top: those they paint fully and with an opaque colour. An item is occluded when
-// every pixel it could touch there is occluded already: such a pixel ends up the colour
-// painted last whatever lay below, so culling the item changes no pixel. Strokes occlude as
-// well as filled shapes, so in a pile of freehand lines most of what lies below is culled,
-// and once the whole region is occluded nothing further down needs to be looked at at all.
+// from the top. An item is occluded when every pixel it could touch there is occluded
+// already, and then culled. Strokes occlude as well as filled shapes, so in a pile of
+// freehand lines most of what lies below is culled, and once the whole region is occluded
+// nothing further down needs to be looked at at all.
+//
+// A pixel is occluded where an item paints it fully with an opaque colour: it ends up the
+// colour painted last whatever lay below, and culling changes it not at all. Where strokes
+// only partly cover a pixel, as the antialiased rims of many strokes do in a pile coloured in
+// or retraced, no single one hides what lies below; but each takes away a share of what
+// shows through, and once what lies below could change the pixel by no more than one level
+// of a channel, it is occluded too. Culling below such pixels may leave them one level off
+// a paint of every item, never more, and no further paint can add to that.
 class OcclusionMap {
   public:
     // The region is in the logical pixels of the canvas; what lies outside it counts as
@@ -53,6 +60,11 @@ class OcclusionMap {
     QRect region_;  // the region's bounding rectangle
     int words_;     // per row, one bit a pixel
     std::vector<std::uint64_t> bits_;
+    // How many levels of a channel what lies below can still change each pixel of the
+    // bounding rectangle, kept only once an item has covered one in part: 255 at first, 0
+    // where something opaque covers it fully, and the pixel occluded at 1 or less.
+    void cover_in_part(int row, int x, double share);
+    std::vector<std::uint8_t> leeway_;
     // Pixels not yet occluded, in each row and in all: deep in a pile most rows are wholly
     // occluded, and a row with none open answers at once.
     std::vector<int> open_in_row_;

@@ -13,6 +13,8 @@
 #include "render/raster/compose.h"
 #include "render/raster/item_painter.h"
 #include "render/raster/surface_paint.h"
+#include "support/drawings/dense_drawing.h"
+#include "support/image_difference.h"
 #include "support/random_drawing.h"
 
 namespace render {
@@ -142,6 +144,78 @@ TEST(Occlusion, OccludedPixelsHideWhatLiesBelowAndUntouchedOnesKeepIt) {
             }
         }
     }
+}
+
+// Where strokes only partly cover a pixel, many of them together still hide what lies below
+// it, to within a level of a colour channel: in piles of fine and thick strokes traced over
+// and over or coloured in, in several colours and in both of the formats a window paints in,
+// the items admitted from the top, painted over white and over black, differ by at most one
+// level wherever the map says they occlude; and a paint with the others culled differs from
+// a paint of every item by no more.
+TEST(Occlusion, PartlyCoveringStrokesTogetherHideWhatLiesBelowWithinALevel) {
+    const QRect canvas(0, 0, 160, 120);
+    const char* colours[] = {"blue", "red", "#10e0a0", "black", "yellow"};
+    struct Pile {
+        std::vector<canvas::Point> line;
+        int widest;
+    };
+    const Pile piles[] = {
+        {retracing(1500, {10, 20}, {150, 100}, 3), 1},
+        {retracing(1500, {20, 100}, {140, 15}, 4), 3},
+        {colouring_in(3000, {20, 20}, {140, 100}, 5, 0.7), 1},
+        {colouring_in(3000, {20, 20}, {140, 100}, 6, 1.5), 2},
+        {colouring_in(3000, {20, 20}, {140, 100}, 7), 3},
+    };
+    std::size_t occluded_in_part = 0;  // occluded pixels that below still changes
+    for (const QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        for (std::size_t k = 0; k < std::size(piles); ++k) {
+            canvas::Surface s;
+            const Pile& pile = piles[k];
+            for (std::size_t i = 1; i < pile.line.size(); ++i) {
+                const canvas::Point seg[] = {pile.line[i - 1], pile.line[i]};
+                s.create_line(seg, {.outline = colours[(i / 7 + k) % std::size(colours)],
+                                    .width = 1 + int(i % std::size_t(pile.widest))});
+            }
+            std::vector<canvas::ItemRef> all;
+            for (const canvas::ItemId id : s.stacking_order())
+                all.push_back(*s.item(id));
+            OcclusionMap occlusion(canvas);
+            std::vector<canvas::ItemRef> admitted;
+            for (auto it = all.rbegin(); it != all.rend() && !occlusion.occluded(); ++it) {
+                if (occlusion.admit(*it)) admitted.push_back(*it);
+            }
+            std::reverse(admitted.begin(), admitted.end());
+            auto paint = [&](const std::vector<canvas::ItemRef>& items, QColor below) {
+                QImage image(canvas.size(), format);
+                image.fill(below);
+                QPainter p(&image);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.translate(kPixelCentre, kPixelCentre);
+                for (const canvas::ItemRef& item : items)
+                    paint_item(p, item, clip_area(canvas));
+                return image;
+            };
+            const QImage over_white = paint(admitted, Qt::white);
+            const QImage over_black = paint(admitted, Qt::black);
+            for (int y = 0; y < canvas.height(); ++y) {
+                for (int x = 0; x < canvas.width(); ++x) {
+                    if (!(occlusion.occluded_bits(y, x) & 1)) continue;
+                    const QRgb a = over_white.pixel(x, y), b = over_black.pixel(x, y);
+                    occluded_in_part += a != b;
+                    for (const int shift : {0, 8, 16}) {
+                        ASSERT_LE(std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)), 1)
+                            << "pile " << k << " at " << x << "," << y;
+                    }
+                }
+            }
+            EXPECT_LE(image_difference(paint(admitted, Qt::white), paint(all, Qt::white)).worst, 1)
+                << "pile " << k;
+        }
+    }
+    // The piles reach pixels where what lies below still shows by a level: the bound is
+    // tested where it binds.
+    EXPECT_GT(occluded_in_part, 10u);
 }
 
 }  // namespace
