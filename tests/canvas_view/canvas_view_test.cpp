@@ -188,14 +188,15 @@ TEST(CanvasViewCache, ShowsWhatAFreshPaintShows) {
         if (step % 2 == 0) QApplication::processEvents();
         if (step % 20 == 19) {
             const QImage now = shown(view);
-            if (now != fresh_paint(view))
-                FAIL() << "step " << step << ": " << image_difference(now, fresh_paint(view));
+            const ImageDifference d = image_difference(now, fresh_paint(view), kCulledLevels);
+            if (d.pixels > 0) FAIL() << "step " << step << ": " << d;
         }
     }
 }
 
 // A drawing of thousands of items is composed by threads in bands, and raising a group
-// over much of it composes large parts again; the view still shows what one painter paints.
+// over much of it composes large parts again; the view still shows what one painter paints,
+// within what culling leaves.
 TEST(CanvasViewCache, ALargeDrawingShowsWhatAFreshPaintShows) {
     CanvasView view("white");
     view.setFixedSize(400, 300);
@@ -207,14 +208,13 @@ TEST(CanvasViewCache, ALargeDrawingShowsWhatAFreshPaintShows) {
                           .text_every = 0});
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    ASSERT_EQ(shown(view), fresh_paint(view));
+    ASSERT_EQ(image_difference(shown(view), fresh_paint(view), kCulledLevels).text(), "");
     s.add_tag_overlapping("OME", {40, 40}, {360, 260});
     s.raise("OME");
     s.move("OME", 7, -5);
     s.remove_tag("OME");
     view.compositor().rest();
-    const QImage now = shown(view);
-    EXPECT_EQ(now, fresh_paint(view)) << image_difference(now, fresh_paint(view));
+    EXPECT_EQ(image_difference(shown(view), fresh_paint(view), kCulledLevels).text(), "");
 }
 
 bool dragging(const CanvasView& view) {
@@ -223,8 +223,8 @@ bool dragging(const CanvasView& view) {
 
 // A large dragged group is drawn once into a layer that each repaint shifts. It rounds the
 // rims of antialiased shapes by a step or two of a colour, but leaves no trace, and once
-// the drag rests the view shows exactly what a fresh paint shows.
-TEST(CanvasViewDrag, ALargeGroupMovesThroughALayerAndRestsExact) {
+// the drag rests the view shows what a fresh paint shows, within what culling leaves.
+TEST(CanvasViewDrag, ALargeGroupMovesThroughALayerAndRestsAsAFreshPaint) {
     CanvasView view("white");
     view.setFixedSize(400, 300);
     view.show();
@@ -253,7 +253,7 @@ TEST(CanvasViewDrag, ALargeGroupMovesThroughALayerAndRestsExact) {
     s.raise("half");
     for (canvas::ItemId id = first; id < end; ++id)
         s.add_tag(id, "OME");
-    ASSERT_EQ(shown(view), fresh_paint(view));
+    ASSERT_EQ(image_difference(shown(view), fresh_paint(view), kCulledLevels).text(), "");
 
     // Far enough to draw the layer afresh on the way, and back past where it started.
     for (const auto& [dx, dy] :
@@ -266,7 +266,7 @@ TEST(CanvasViewDrag, ALargeGroupMovesThroughALayerAndRestsExact) {
     }
     view.compositor().rest();
     EXPECT_FALSE(dragging(view));
-    EXPECT_EQ(shown(view), fresh_paint(view));
+    EXPECT_EQ(image_difference(shown(view), fresh_paint(view), kCulledLevels).text(), "");
 
     // When items of the layer move apart, the layer is drawn afresh where they now stand.
     s.move("OME", 5, 5);
@@ -283,7 +283,7 @@ TEST(CanvasViewDrag, ALargeGroupMovesThroughALayerAndRestsExact) {
     ASSERT_TRUE(dragging(view));
     QTest::qWait(400);
     EXPECT_EQ(view.compositor().mode(), render::Compositor::Mode::rested);
-    EXPECT_EQ(shown(view), fresh_paint(view));
+    EXPECT_EQ(image_difference(shown(view), fresh_paint(view), kCulledLevels).text(), "");
 }
 
 }  // namespace

@@ -326,3 +326,76 @@ TEST_F(Moving, APressOnADensePileRepaintsWhatItUncovers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The piles that a user's drawing makes where one place is drawn over and over, each of ten
+// thousand segments, and what a right press in the middle may cost there: how many items
+// its repaint may paint and how many pixels of the base it may compose again, some 15 %
+// above what the repaint needs. Counting what a stroke covers in part, where strokes overlap
+// only in part, a repaint paints less than half of what it painted when only strokes that
+// cover a pixel wholly hid it (1,283 items and 484 pixels on the fine retraced line).
+struct PileCase {
+    const char* what;
+    std::function<std::vector<Point>()> line;
+    int width;
+    std::uint64_t painted, composed;
+};
+
+void PrintTo(const PileCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class PressOnAPile : public Moving, public ::testing::WithParamInterface<PileCase> {};
+
+// The press raises the strokes under the pointer, a few dozen to a few hundred. What its
+// repaint costs follows what shows where they lay, not how deep the pile is: where many
+// strokes' antialiased rims meet, together they hide what lies below though none does alone.
+TEST_P(PressOnAPile, RepaintsWhatShowsNotThePile) {
+    const PileCase& c = GetParam();
+    p.fenetre.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.fenetre));
+    const std::vector<Point> line = c.line();
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const Point seg[] = {line[i - 1], line[i]};
+        surface.create_line(seg, {.outline = "blue", .width = c.width});
+    }
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const render::Work before = p.can->compositor().work();
+    mouse.play(press(right, {400, 300}));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const render::Work after = p.can->compositor().work();
+    const std::size_t picked = surface.with_tag("OME").size();
+    ASSERT_GT(picked, 5u);
+    EXPECT_LE(after.items_painted - before.items_painted, c.painted) << picked << " picked";
+    EXPECT_LE(after.pixels_composed - before.pixels_composed, c.composed) << picked << " picked";
+    mouse.play(release(right, {400, 300}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Piles, PressOnAPile,
+    ::testing::Values(PileCase{"colouring_in",
+                               [] {
+                                   return colouring_in(10001, {50, 50}, {750, 550});
+                               },
+                               3, 640, 1320},
+                      PileCase{"colouring_in_with_a_fine_pen",
+                               [] {
+                                   return colouring_in(10001, {250, 200}, {550, 400}, 1, 0.7);
+                               },
+                               1, 5300, 4700},
+                      PileCase{"line_retraced_with_a_fine_pen",
+                               [] {
+                                   return retracing(10001, {150, 150}, {650, 450});
+                               },
+                               1, 660, 240},
+                      PileCase{"line_retraced",
+                               [] {
+                                   return retracing(10001, {150, 150}, {650, 450});
+                               },
+                               2, 510, 200}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace

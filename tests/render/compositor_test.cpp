@@ -48,7 +48,8 @@ QImage fresh(const canvas::Surface& s, QSize size) {
 }
 
 // Painting only what the compositor asked to repaint leaves the screen as a fresh paint of
-// the whole surface would, after any series of changes: nothing it changed goes unasked.
+// the whole surface would, within what culling leaves, after any series of changes: nothing
+// it changed goes unasked.
 TEST(Compositor, AsksToRepaintAllThatChanged) {
     canvas::Surface s(measure_text);
     const QSize size(240, 180);
@@ -70,7 +71,8 @@ TEST(Compositor, AsksToRepaintAllThatChanged) {
         drawing.edit(s, mix);
         if (step % 3 == 0) {
             screen.compositor().rest();
-            ASSERT_EQ(screen.show(), fresh(s, size)) << "step " << step;
+            ASSERT_EQ(image_difference(screen.show(), fresh(s, size), kCulledLevels).text(), "")
+                << "step " << step;
         } else {
             screen.show();
         }
@@ -80,10 +82,10 @@ TEST(Compositor, AsksToRepaintAllThatChanged) {
 // A group raised out of a dense pile hides most of where it lay, which is composed only as
 // its drag uncovers it: every paint of the drag, through its layer, shows the pile around
 // the group as a fresh paint does, within the layer's rounding, and once the drag rests the
-// whole screen equals a fresh paint. The drag's first motion composes all that the group hid,
-// so that the motions after it compose nothing. A drag that rests and then moves on shows
-// the pile right too, and so does the next press, on a group that takes in part of the one
-// before.
+// whole screen equals a fresh paint, within what culling leaves. The drag's first motion composes
+// all that the group hid, so that the motions after it compose nothing. A drag that rests and then
+// moves on shows the pile right too, and so does the next press, on a group that takes in part of
+// the one before.
 TEST(Compositor, ADragComposesWhatItUncovers) {
     canvas::Surface s(measure_text);
     const QSize size(240, 180);
@@ -99,7 +101,7 @@ TEST(Compositor, ADragComposesWhatItUncovers) {
         s.add_tag_overlapping("OME", {p.x + 5, p.y + 5}, p);
         s.raise("OME");
         ASSERT_GE(s.with_tag("OME").size(), 64u) << "a group large enough for a layer";
-        ASSERT_EQ(screen.show(), fresh(s, size));
+        ASSERT_EQ(image_difference(screen.show(), fresh(s, size), kCulledLevels).text(), "");
         int motion = 0;
         std::uint64_t composed = 0;
         for (const auto& [dx, dy] :
@@ -114,12 +116,13 @@ TEST(Compositor, ADragComposesWhatItUncovers) {
             }
             if (++motion == 4) {
                 screen.compositor().rest();
-                ASSERT_EQ(screen.show(), fresh(s, size)) << "at a rest";
+                ASSERT_EQ(image_difference(screen.show(), fresh(s, size), kCulledLevels).text(), "")
+                    << "at a rest";
             }
         }
         s.remove_tag("OME");
         screen.compositor().rest();
-        ASSERT_EQ(screen.show(), fresh(s, size));
+        ASSERT_EQ(image_difference(screen.show(), fresh(s, size), kCulledLevels).text(), "");
     }
 }
 

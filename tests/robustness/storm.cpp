@@ -213,8 +213,8 @@ std::string Driver::check(const gestures::Point& probe) {
 }
 
 // A dragged group may show through its layer, whose antialiased rims differ from a fresh
-// paint by a step or two of a colour channel: then the image must be that close, and
-// exact once the drag is settled.
+// paint by a step or two of a colour channel: then the image must be that close, and once
+// the drag is settled within what culling may leave.
 std::string Driver::check_image() {
     canvas_view::CanvasView& can = *program_.can;
     auto compare = [&](int tolerance) -> std::string {
@@ -235,7 +235,7 @@ std::string Driver::check_image() {
         if (std::string broken = compare(3); !broken.empty()) return "while dragging: " + broken;
         can.compositor().rest();
     }
-    return compare(0);
+    return compare(kCulledLevels);
 }
 
 }  // namespace storm

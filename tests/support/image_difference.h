@@ -33,6 +33,11 @@ inline std::ostream& operator<<(std::ostream& out, const ImageDifference& d) {
     return out << d.text();
 }
 
+// How far a repaint may stray from a paint of every item, in levels of a colour channel:
+// below strokes that together all but hide a pixel, what could still change it by a level
+// at most is culled.
+inline constexpr int kCulledLevels = 1;
+
 // The pixels whose colour channels differ by more than `tolerance`; a tolerance of zero
 // counts every pixel that differs at all.
 inline ImageDifference image_difference(const QImage& a, const QImage& b, int tolerance = 0) {

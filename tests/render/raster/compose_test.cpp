@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "render/qt_conversions/fonts.h"
+#include "support/image_difference.h"
 #include "support/random_drawing.h"
 
 namespace render {
@@ -51,7 +52,7 @@ TEST(Compose, BandsMeetFontsNoneLookedUpBefore) {
     QPainter p(&single);
     paint_every_item(p, s, canvas, Qt::white, canvas);
     p.end();
-    EXPECT_EQ(banded, single);
+    EXPECT_EQ(banded, single) << image_difference(banded, single);
 }
 
 }  // namespace
