@@ -56,9 +56,10 @@ bench:
 	scripts/plot-bench $(BUILD)/bench.json $(BUILD)/bench.png
 
 # The latency on a real X server of its own: from a pointer event sent through XTest to the
-# window's pixels changing, for the drawing window on dense drawings beside a bare widget;
-# then how long the program itself stays busy after a right press on a freehand line of
-# 10,000 and 30,000 motions drawn there through XTest (BUSY_ARGS: other motion counts).
+# window's pixels changing, for the drawing window on the criss-cross and the colouring-in
+# piles and for freehand motions, beside a bare widget; then how long the program itself
+# stays busy after a right press on a freehand line drawn there through XTest, criss-crossed
+# (10,000 and 30,000 motions) or colouring in (10,000 to 50,000; BUSY_ARGS: other counts).
 BUSY_ARGS ?=
 bench-x:
 	@scripts/install-deps bench bench-x

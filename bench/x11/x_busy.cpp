@@ -1,8 +1,9 @@
 // make bench-x, second part: how long the program itself stays busy after a right press on a
 // dense freehand line, drawn and pressed as a user would on the X server: the program is the
 // one make run starts, in its window under openbox, the line is one freehand stroke of many
-// motions that criss-cross the middle of the canvas, and the press lands on it. The program is
-// busy until its threads stop running, as the kernel's scheduler counts their time.
+// motions that criss-cross the middle of the canvas or colour it in, and the press lands on
+// it; a short drag of 30 motions and the release follow. The program is busy until its
+// threads stop running, as the kernel's scheduler counts their time.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -95,58 +96,88 @@ int main(int argc, char** argv) {
     std::vector<std::size_t> counts;
     for (int i = 2; i < argc; ++i)
         counts.push_back(std::strtoull(argv[i], nullptr, 10));
-    if (counts.empty()) counts = {10000, 30000};
+    struct Line {
+        const char* name;
+        std::vector<canvas::Point> (*points)(std::size_t, canvas::Point, canvas::Point,
+                                             std::uint64_t);
+        std::vector<std::size_t> counts;
+    };
+    const Line lines[] = {
+        {"criss-cross",
+         [](std::size_t n, canvas::Point a, canvas::Point b, std::uint64_t seed) {
+             return criss_cross(n, a, b, seed);
+         },
+         counts.empty() ? std::vector<std::size_t>{10000, 30000} : counts},
+        {"colouring in",
+         [](std::size_t n, canvas::Point a, canvas::Point b, std::uint64_t seed) {
+             return colouring_in(n, a, b, seed);
+         },
+         counts.empty() ? std::vector<std::size_t>{10000, 30000, 50000} : counts},
+    };
+    bool met = true;
     try {
         std::printf(
-            "=== Busy after a right press on one criss-crossed freehand line, "
-            "through XTest on Xvfb with openbox ===\n");
-        std::printf("%10s %12s %14s %14s %14s %14s\n", "motions", "drawn in", "press busy",
-                    "press CPU", "release busy", "release CPU");
-        for (const std::size_t n : counts) {
-            XSession x(kScreen);
-            ProgramWindow w(x, argv[1], "Pintavo");
-            const QSize canvas = x.screen();
-            const qint64 pid = w.process().processId();
-            if (!w.choose(canvas, "figures", "ligne"))
-                throw std::runtime_error("the menu does not answer");
-            wait_quiet(pid);
+            "=== Busy after a right press on one freehand line, then 30 motions and the "
+            "release, through XTest on Xvfb with openbox ===\n");
+        std::printf("%-13s %8s %10s %12s %11s %14s %14s\n", "line", "motions", "drawn in",
+                    "press busy", "press CPU", "drag+rel busy", "drag+rel CPU");
+        for (const Line& kind : lines) {
+            for (const std::size_t n : kind.counts) {
+                XSession x(kScreen);
+                ProgramWindow w(x, argv[1], "Pintavo");
+                const QSize canvas = x.screen();
+                const qint64 pid = w.process().processId();
+                if (!w.choose(canvas, "figures", "ligne"))
+                    throw std::runtime_error("the menu does not answer");
+                wait_quiet(pid);
 
-            const std::vector<canvas::Point> points = criss_cross(n + 1, kPileFrom, kPileTo);
-            gestures::Gesture line{gestures::press(gestures::left, {points[0].x, points[0].y})};
-            for (const canvas::Point& p : points)
-                line.push_back(gestures::move({p.x, p.y}));
-            line.push_back(gestures::release(gestures::left, line.back().at));
-            const std::int64_t before = run_ns(pid);
-            const auto drawing = Clock::now();
-            w.play_at_once(line, canvas);
-            const Busy drawn = busy_after(pid, drawing, before);
+                const std::vector<canvas::Point> points = kind.points(n + 1, kPileFrom, kPileTo, 1);
+                gestures::Gesture line{gestures::press(gestures::left, {points[0].x, points[0].y})};
+                for (const canvas::Point& p : points)
+                    line.push_back(gestures::move({p.x, p.y}));
+                line.push_back(gestures::release(gestures::left, line.back().at));
+                const std::int64_t before = run_ns(pid);
+                const auto drawing = Clock::now();
+                w.play_at_once(line, canvas);
+                const Busy drawn = busy_after(pid, drawing, before);
 
-            // A point of the line near the middle of the pile, so the press lands on strokes.
-            canvas::Point on = points[0];
-            auto far = [&](canvas::Point p) {
-                return std::abs(p.x - bench::kPileMiddle.x) + std::abs(p.y - bench::kPileMiddle.y);
-            };
-            for (const canvas::Point& p : points)
-                if (far(p) < far(on)) on = p;
-            XTestPointer pointer(x.display());
-            pointer.move(w.canvas_origin(canvas) + QPoint(on.x, on.y));
-            wait_quiet(pid);
+                // A point of the line near the middle of the pile, so the press lands on strokes.
+                canvas::Point on = points[0];
+                auto far = [&](canvas::Point p) {
+                    return std::abs(p.x - bench::kPileMiddle.x) +
+                           std::abs(p.y - bench::kPileMiddle.y);
+                };
+                for (const canvas::Point& p : points)
+                    if (far(p) < far(on)) on = p;
+                XTestPointer pointer(x.display());
+                pointer.move(w.canvas_origin(canvas) + QPoint(on.x, on.y));
+                wait_quiet(pid);
 
-            std::int64_t run = run_ns(pid);
-            auto at = Clock::now();
-            pointer.press(3);  // the right button
-            const Busy press = busy_after(pid, at, run);
-            run = run_ns(pid);
-            at = Clock::now();
-            pointer.release(3);
-            const Busy release = busy_after(pid, at, run);
+                std::int64_t run = run_ns(pid);
+                auto at = Clock::now();
+                pointer.press(3);  // the right button
+                const Busy press = busy_after(pid, at, run);
+                // A short drag, a motion every 8 ms as a hand gives them, and the release.
+                run = run_ns(pid);
+                at = Clock::now();
+                QPoint to = w.canvas_origin(canvas) + QPoint(on.x, on.y);
+                for (int m = 0; m < 30; ++m) {
+                    to += QPoint(2, 1);
+                    pointer.move(to);
+                    QThread::usleep(8000);
+                }
+                pointer.release(3);
+                const Busy drag = busy_after(pid, at, run);
 
-            std::printf("%10zu %10.2f s %11.1f ms %11.1f ms %11.1f ms %11.1f ms\n", n,
-                        drawn.wall_ms / 1000, press.wall_ms, press.cpu_ms, release.wall_ms,
-                        release.cpu_ms);
-            std::fflush(stdout);
+                std::printf("%-13s %8zu %8.2f s %9.1f ms %8.1f ms %11.1f ms %11.1f ms\n", kind.name,
+                            n, drawn.wall_ms / 1000, press.wall_ms, press.cpu_ms, drag.wall_ms,
+                            drag.cpu_ms);
+                std::fflush(stdout);
+                met = met && press.wall_ms < 16;
+            }
         }
-        std::printf("Goal: a press leaves the program busy for less than 100 ms.\n");
+        std::printf("Goal: a press leaves the program busy for less than a frame, 16 ms: %s.\n",
+                    met ? "met" : "NOT met");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

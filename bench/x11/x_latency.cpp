@@ -39,6 +39,10 @@ using namespace std::chrono_literals;
 constexpr int kWidth = bench::kAreaWidth, kHeight = bench::kAreaHeight;
 // Gestures per subject, and drag motions per gesture, out and back.
 constexpr int kGestures = 20, kMotions = 20;
+// Motions of a freehand line drawn on each subject.
+constexpr int kFreehand = 200;
+// Where it starts, in the middle of the piles.
+const QPoint kFreehandFrom(bench::kPileMiddle.x - 30, bench::kPileMiddle.y - 20);
 // Longer than the drag's rest (150 ms), after which the window draws the group exactly.
 constexpr auto kQuiet = 400ms;
 // How long an event may take to change the window's pixels before it counts as one that
@@ -112,13 +116,14 @@ struct Subject {
     std::unique_ptr<programme> program;
     WId window = 0;
     std::vector<QPoint> presses;  // on the screen
+    QPoint freehand_from;         // where a freehand line starts, on the screen
 };
 
 // A release changes pixels only when the group was dragged through a layer, which the
 // window then draws exactly; a press whose item under the pointer is not in the group it
 // picked drags nothing, so its motions change no pixel either.
 struct Figures {
-    std::vector<double> press, motion, release;
+    std::vector<double> press, motion, release, freehand;
     int missed = 0;          // presses and motions that changed no pixel
     int quiet_releases = 0;  // releases that needed no repaint
 };
@@ -164,6 +169,7 @@ Figures measure(bench::XProbe& probe, const Subject& s) {
             ++f.missed;
         }
     };
+    // On an empty canvas a right press picks nothing and changes no pixel.
     for (const QPoint& at : s.presses) {
         probe.move(at.x(), at.y());
         probe.settle(kQuiet, kLimit);
@@ -179,6 +185,20 @@ Figures measure(bench::XProbe& probe, const Subject& s) {
         }
         probe.settle(kQuiet, kLimit);
     }
+    // A freehand line with the left button held, one motion of 3 by 2 pixels at a time, as
+    // a hand draws it, turning back every 20 motions 6 pixels beside where it came, so that
+    // each motion puts ink where there was none.
+    probe.move(s.freehand_from.x(), s.freehand_from.y());
+    probe.settle(kQuiet, kLimit);
+    probe.press_us(1, kLimit);
+    probe.settle(kQuiet, kLimit);
+    for (int m = 1; m <= kFreehand; ++m) {
+        const int k = m % 40 < 20 ? m % 40 : 40 - m % 40;
+        keep(f.freehand, probe.move_us(s.freehand_from.x() + 3 * k,
+                                       s.freehand_from.y() + 2 * k + 6 * (m / 20), kLimit));
+    }
+    probe.release_us(1, kLimit);
+    probe.settle(kQuiet, kLimit);
     return f;
 }
 
@@ -191,7 +211,7 @@ std::string ms(double us) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::size_t> sizes = {1000, 10000, 100000};
+    std::vector<std::size_t> sizes = {10000, 100000, 1000000};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--sizes=", 0) == 0) {
@@ -202,7 +222,7 @@ int main(int argc, char** argv) {
                 p = *end == ',' ? end + 1 : end;
             }
         } else {
-            std::fprintf(stderr, "usage: pintavo_bench_x [--sizes=1000,10000,100000]\n");
+            std::fprintf(stderr, "usage: pintavo_bench_x [--sizes=10000,100000,1000000]\n");
             return 2;
         }
     }
@@ -219,12 +239,27 @@ int main(int argc, char** argv) {
     std::thread driver([&] {
         try {
             bench::XProbe probe(server.display());
-            std::vector<std::string> names = {"floor: bare widget"};
-            for (const std::size_t n : sizes)
-                names.push_back("pintavo, criss-cross of " + std::to_string(n));
-            for (std::size_t k = 0; k < names.size(); ++k) {
+            // The floor, the program on an empty canvas, then on each pile at each size.
+            struct Plan {
+                std::string name;
+                bench::Drawing drawing;
+                std::size_t n;
+            };
+            std::vector<Plan> plans = {{"floor: bare widget", bench::Drawing::mix, 0},
+                                       {"pintavo, empty canvas", bench::Drawing::mix, 0}};
+            for (const bench::Drawing d :
+                 {bench::Drawing::criss_cross, bench::Drawing::colouring_in}) {
+                for (const std::size_t n : sizes) {
+                    plans.push_back(
+                        {std::string("pintavo, ") +
+                             (d == bench::Drawing::criss_cross ? "criss-cross" : "colouring in") +
+                             " of " + std::to_string(n),
+                         d, n});
+                }
+            }
+            for (std::size_t k = 0; k < plans.size(); ++k) {
                 Subject s;
-                s.name = names[k];
+                s.name = plans[k].name;
                 on_gui([&] {
                     if (k == 0) {
                         s.floor = std::make_unique<Floor>();
@@ -235,10 +270,14 @@ int main(int argc, char** argv) {
                         s.presses = presses_on(bench::make_criss_cross(1000), [&](canvas::Point p) {
                             return w->mapToGlobal(QPoint(p.x, p.y));
                         });
+                        s.freehand_from = w->mapToGlobal(kFreehandFrom);
                         return;
                     }
-                    const std::vector<bench::MixItem> items = bench::make_criss_cross(sizes[k - 1]);
+                    const std::vector<bench::MixItem> items =
+                        plans[k].n > 0 ? bench::make_drawing(plans[k].drawing, plans[k].n)
+                                       : std::vector<bench::MixItem>{};
                     s.program = std::make_unique<programme>();
+                    s.program->dessin.figure = 3;  // freehand, for the left button's line
                     canvas::Surface& surface = s.program->can->surface();
                     for (const bench::MixItem& item : items) {
                         const canvas::Point pts[] = {item.a, item.b};
@@ -247,8 +286,12 @@ int main(int argc, char** argv) {
                     show(s.program->fenetre);
                     s.window = s.program->fenetre.winId();
                     canvas_view::CanvasView* can = s.program->can;
-                    s.presses = presses_on(
-                        items, [&](canvas::Point p) { return can->mapToGlobal(QPoint(p.x, p.y)); });
+                    if (plans[k].n > 0) {
+                        s.presses = presses_on(items, [&](canvas::Point p) {
+                            return can->mapToGlobal(QPoint(p.x, p.y));
+                        });
+                    }
+                    s.freehand_from = can->mapToGlobal(kFreehandFrom);
                 });
                 std::fprintf(stderr, "measuring %s\n", s.name.c_str());
                 results.push_back({s.name, measure(probe, s)});
@@ -274,8 +317,8 @@ int main(int argc, char** argv) {
         "%d right-button gestures each: press, %d drag motions, release; the press lands on a "
         "stroke\n\n",
         kWidth, kHeight, kGestures, kMotions);
-    std::printf("%-36s %10s %10s %10s %10s %10s %8s %8s\n", "", "press med", "press p99",
-                "motion med", "motion p99", "release", "press/F", "motion/F");
+    std::printf("%-36s %10s %10s %10s %10s %10s %10s %10s %8s\n", "", "press med", "press p99",
+                "motion med", "motion p99", "release", "free med", "free p99", "free/F");
     const Figures& floor = results.front().second;
     auto ratio = [](const std::vector<double>& a, const std::vector<double>& b) {
         char buf[16] = "-";
@@ -284,11 +327,12 @@ int main(int argc, char** argv) {
         return std::string(buf);
     };
     for (const auto& [name, f] : results) {
-        std::printf("%-36s %10s %10s %10s %10s %10s %8s %8s\n", name.c_str(),
+        std::printf("%-36s %10s %10s %10s %10s %10s %10s %10s %8s\n", name.c_str(),
                     ms(quantile(f.press, 0.5)).c_str(), ms(quantile(f.press, 0.99)).c_str(),
                     ms(quantile(f.motion, 0.5)).c_str(), ms(quantile(f.motion, 0.99)).c_str(),
                     f.release.empty() ? "-" : ms(quantile(f.release, 0.5)).c_str(),
-                    ratio(f.press, floor.press).c_str(), ratio(f.motion, floor.motion).c_str());
+                    ms(quantile(f.freehand, 0.5)).c_str(), ms(quantile(f.freehand, 0.99)).c_str(),
+                    ratio(f.freehand, floor.freehand).c_str());
         if (f.missed || f.quiet_releases) {
             std::printf(
                 "    %d presses and motions changed no pixel; %d of %d releases needed no "
@@ -296,11 +340,20 @@ int main(int argc, char** argv) {
                 f.missed, f.quiet_releases, kGestures);
         }
     }
-    const Figures& last = results.back().second;
-    const bool met = quantile(last.press, 0.5) <= 1.5 * quantile(floor.press, 0.5) &&
-                     quantile(last.motion, 0.5) <= 1.5 * quantile(floor.motion, 0.5);
-    std::printf(
-        "\nGoal: the largest drawing within 1.5x of the floor, press and motion medians: %s\n",
-        met ? "met" : "NOT met");
+    // Every press and drag motion on the piles within a frame, and a freehand motion within
+    // 1.25 times the floor's median, on the empty canvas and on every pile.
+    bool frames = true, freehand = true;
+    for (std::size_t k = 1; k < results.size(); ++k) {
+        const Figures& f = results[k].second;
+        if (k >= 2) {
+            frames =
+                frames && quantile(f.press, 0.99) <= 16000 && quantile(f.motion, 0.99) <= 16000;
+        }
+        freehand = freehand && quantile(f.freehand, 0.5) <= 1.25 * quantile(floor.freehand, 0.5);
+    }
+    std::printf("\nGoal: every press and drag motion on the piles, p99 within 16 ms: %s\n",
+                frames ? "met" : "NOT met");
+    std::printf("Goal: freehand motions, median within 1.25x of the floor's: %s\n",
+                freehand ? "met" : "NOT met");
     return 0;
 }
