@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "canvas/font.h"
 #include "render/qt_conversions/fonts.h"
 #include "support/image_difference.h"
 #include "support/random_drawing.h"
@@ -38,10 +39,16 @@ TEST(Compose, BandsPaintWhatOnePainterPaints) {
 
 // The threads of a banded paint may meet a font that nothing has measured or drawn yet: a
 // surface without Qt's measure, with texts in fonts of their own. They look it up at once,
-// which a ThreadSanitizer build checks, and paint what one painter paints.
+// which a ThreadSanitizer build checks, and paint what one painter paints. The surface's
+// measure, Qt's fonts unasked, gives each text a box wide enough for its ink, as Qt's
+// measure does: a band paints only the texts whose box reaches into it.
 TEST(Compose, BandsMeetFontsNoneLookedUpBefore) {
     if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one thread paints alone";
-    canvas::Surface s;
+    canvas::Surface s([](std::string_view text, std::string_view font) {
+        const double px = canvas::parse_font(font).points * kDefaultDpi / kPointsPerInch;
+        const double w = px * double(text.size()), h = 1.5 * px;
+        return canvas::TextExtents{w, h, {-w / 2 - px, -h / 2 - px, w / 2 + px, h / 2 + px}};
+    });
     for (int i = 0; i < 40; ++i) {
         const std::string font = "Liberation Serif " + std::to_string(9 + i) + " bold";
         s.create_text({20 + 9 * i, 10 + 7 * i}, {.outline = "black", .font = font, .text = "Pour"});
