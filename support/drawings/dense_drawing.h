@@ -35,6 +35,45 @@ inline std::vector<canvas::Point> criss_cross(std::size_t points, canvas::Point 
     return out;
 }
 
+// Parallel straight lines across an area at an angle: the lines {p : p.n = s} for s in
+// [lo, hi], each crossing the area between t0 and t1 along u from its foot s * n.
+struct LinesAcross {
+    double ux, uy, nx, ny, lo, hi;
+
+    LinesAcross(double angle, canvas::Point from, canvas::Point to)
+        : ux(std::cos(angle)), uy(std::sin(angle)), nx(-uy), ny(ux), lo(1e18), hi(-1e18) {
+        for (const canvas::Point c :
+             {from, to, canvas::Point{from.x, to.y}, canvas::Point{to.x, from.y}}) {
+            lo = std::min(lo, c.x * nx + c.y * ny);
+            hi = std::max(hi, c.x * nx + c.y * ny);
+        }
+    }
+    // Where line s crosses the area, if it does.
+    bool chord(double s, canvas::Point from, canvas::Point to, double& t0, double& t1) const {
+        t0 = -1e18;
+        t1 = 1e18;
+        bool misses = false;
+        auto clip = [&](double u, double base, double min, double max) {
+            if (std::abs(u) < 1e-12) {
+                misses = misses || base < min || base > max;
+                return;
+            }
+            double a = (min - base) / u, b = (max - base) / u;
+            if (a > b) std::swap(a, b);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, b);
+        };
+        clip(ux, s * nx, from.x, to.x);
+        clip(uy, s * ny, from.y, to.y);
+        return !misses && t0 < t1;
+    }
+    canvas::Point at(double s, double t, canvas::Point from, canvas::Point to, double jx = 0,
+                     double jy = 0) const {
+        return {canvas::Coord(std::clamp<long>(std::lround(s * nx + t * ux + jx), from.x, to.x)),
+                canvas::Coord(std::clamp<long>(std::lround(s * ny + t * uy + jy), from.y, to.y))};
+    }
+};
+
 // The points of one freehand line that colours an area in, as a child does with a felt pen:
 // straight runs across the area in steps of about 65 pixels, each run going back beside the
 // one before, `spacing` pixels further on: 2 for lines 3 pixels thick to overlap into solid
@@ -50,44 +89,19 @@ inline std::vector<canvas::Point> colouring_in(std::size_t points, canvas::Point
     out.reserve(points);
     while (out.size() < points) {
         // One coat: runs along direction u, one beside the other along n.
-        const double angle = std::numbers::pi * unit();
-        const double ux = std::cos(angle), uy = std::sin(angle), nx = -uy, ny = ux;
-        const double corners[4][2] = {{double(from.x), double(from.y)},
-                                      {double(to.x), double(from.y)},
-                                      {double(from.x), double(to.y)},
-                                      {double(to.x), double(to.y)}};
-        double lo = 1e18, hi = -1e18;
-        for (const auto& c : corners) {
-            lo = std::min(lo, c[0] * nx + c[1] * ny);
-            hi = std::max(hi, c[0] * nx + c[1] * ny);
-        }
+        const LinesAcross lines(std::numbers::pi * unit(), from, to);
         bool forward = true;
-        for (double s = lo + spacing * unit(); s < hi && out.size() < points; s += spacing) {
-            // Where the line {p : p.n = s} crosses the area, as t along u from its foot s*n.
-            double t0 = -1e18, t1 = 1e18;
-            auto clip = [&](double u, double base, double min, double max) {
-                if (std::abs(u) < 1e-12) {
-                    if (base < min || base > max) t0 = 1e18;
-                    return;
-                }
-                double a = (min - base) / u, b = (max - base) / u;
-                if (a > b) std::swap(a, b);
-                t0 = std::max(t0, a);
-                t1 = std::min(t1, b);
-            };
-            clip(ux, s * nx, from.x, to.x);
-            clip(uy, s * ny, from.y, to.y);
-            if (t0 >= t1) continue;
+        for (double s = lines.lo + spacing * unit(); s < lines.hi && out.size() < points;
+             s += spacing) {
+            double t0 = 0, t1 = 0;
+            if (!lines.chord(s, from, to, t0, t1)) continue;
             const double length = t1 - t0;
             const int steps = std::max(1, int(std::lround(length / 65)));
             for (int k = 0; k <= steps && out.size() < points; ++k) {
                 const double t = forward ? t0 + length * k / steps : t1 - length * k / steps;
                 // A hand is not a ruler: each point strays by up to a pixel.
                 const double jx = unit() * 2 - 1, jy = unit() * 2 - 1;
-                const canvas::Point p{canvas::Coord(std::clamp<long>(
-                                          std::lround(s * nx + t * ux + jx), from.x, to.x)),
-                                      canvas::Coord(std::clamp<long>(
-                                          std::lround(s * ny + t * uy + jy), from.y, to.y))};
+                const canvas::Point p = lines.at(s, t, from, to, jx, jy);
                 if (out.empty() || !(out.back() == p)) out.push_back(p);
             }
             forward = !forward;
@@ -107,36 +121,15 @@ inline std::vector<std::vector<canvas::Point>> hatching(std::size_t segments, ca
     std::size_t made = 0;
     const double spacing = 4;
     while (made < segments) {
-        const double angle = std::numbers::pi * unit();
-        const double ux = std::cos(angle), uy = std::sin(angle), nx = -uy, ny = ux;
-        double lo = 1e18, hi = -1e18;
-        for (const canvas::Point c :
-             {from, to, canvas::Point{from.x, to.y}, canvas::Point{to.x, from.y}}) {
-            lo = std::min(lo, c.x * nx + c.y * ny);
-            hi = std::max(hi, c.x * nx + c.y * ny);
-        }
-        for (double s = lo + spacing * unit(); s < hi && made < segments; s += spacing) {
-            double t0 = -1e18, t1 = 1e18;
-            bool misses = false;
-            auto clip = [&](double u, double base, double min, double max) {
-                if (std::abs(u) < 1e-12) {
-                    misses = misses || base < min || base > max;
-                    return;
-                }
-                double a = (min - base) / u, b = (max - base) / u;
-                if (a > b) std::swap(a, b);
-                t0 = std::max(t0, a);
-                t1 = std::min(t1, b);
-            };
-            clip(ux, s * nx, from.x, to.x);
-            clip(uy, s * ny, from.y, to.y);
-            if (misses || t1 - t0 < 10) continue;
+        const LinesAcross lines(std::numbers::pi * unit(), from, to);
+        for (double s = lines.lo + spacing * unit(); s < lines.hi && made < segments;
+             s += spacing) {
+            double t0 = 0, t1 = 0;
+            if (!lines.chord(s, from, to, t0, t1) || t1 - t0 < 10) continue;
             std::vector<canvas::Point> stroke;
             for (double t = t0;; t += 10 + 10 * unit()) {
                 const double at = std::min(t, t1);
-                const canvas::Point p{
-                    canvas::Coord(std::clamp<long>(std::lround(s * nx + at * ux), from.x, to.x)),
-                    canvas::Coord(std::clamp<long>(std::lround(s * ny + at * uy), from.y, to.y))};
+                const canvas::Point p = lines.at(s, at, from, to);
                 if (stroke.empty() || !(stroke.back() == p)) {
                     if (!stroke.empty()) {
                         if (made == segments) break;
