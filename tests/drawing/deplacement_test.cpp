@@ -43,6 +43,29 @@ class Moving : public AppFixture {
         mouse.play(g);
         return where();
     }
+    // What a right press at (400, 300) in the shown window costs its repaint, on a pile of
+    // segments along the line, and how many items it picked; the button stays down.
+    struct PressCost {
+        std::uint64_t painted, composed;
+        std::size_t picked;
+    };
+    PressCost press_on_pile(const std::vector<Point>& line, int width) {
+        p.fenetre.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&p.fenetre));
+        for (std::size_t i = 1; i < line.size(); ++i) {
+            const Point stroke[] = {line[i - 1], line[i]};
+            surface.create_line(stroke, {.outline = "blue", .width = width});
+        }
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const render::Work before = p.can->compositor().work();
+        mouse.play(press(right, {400, 300}));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const render::Work after = p.can->compositor().work();
+        return {after.items_painted - before.items_painted,
+                after.pixels_composed - before.pixels_composed, surface.with_tag("OME").size()};
+    }
     bool tagged_any() const {
         for (ItemId id : surface.stacking_order()) {
             if (surface.has_tag(id, "OME")) return true;
@@ -299,29 +322,13 @@ TEST_F(Moving, RightButtonWorksWithEveryToolAndDrawsNothing) {
 // them: the repaint composes again only the pixels they covered, and paints only what can
 // show there, not every stroke whose box reaches in nor one stroke once per rectangle.
 TEST_F(Moving, APressOnADensePileRepaintsWhatItUncovers) {
-    p.fenetre.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.fenetre));
-    const std::vector<Point> line = criss_cross(10001, {50, 50}, {750, 550});
-    for (std::size_t i = 1; i < line.size(); ++i) {
-        const Point stroke[] = {line[i - 1], line[i]};
-        surface.create_line(stroke, {.outline = "blue", .width = 3});
-    }
-    QApplication::processEvents();
-    QApplication::processEvents();
-    const render::Work before = p.can->compositor().work();
-    mouse.play(press(right, {400, 300}));
-    QApplication::processEvents();
-    QApplication::processEvents();
-    const render::Work after = p.can->compositor().work();
-    const std::size_t picked = surface.with_tag("OME").size();
-    ASSERT_GT(picked, 5u);
+    const PressCost cost = press_on_pile(criss_cross(10001, {50, 50}, {750, 550}), 3);
+    ASSERT_GT(cost.picked, 5u);
     // The raised strokes, some 45 pixels long, cross the pointer's 16-pixel tile and a few
     // beside it; each crosses a few dozen others that can show where it lay. Composing whole
     // boxes, or painting every stroke whose box reaches in, costs several times as much.
-    EXPECT_LE(after.pixels_composed - before.pixels_composed, picked * 3 * 16 * 16)
-        << picked << " strokes picked";
-    EXPECT_LE(after.items_painted - before.items_painted, picked * 40)
-        << picked << " strokes picked";
+    EXPECT_LE(cost.composed, cost.picked * 3 * 16 * 16) << cost.picked << " strokes picked";
+    EXPECT_LE(cost.painted, cost.picked * 40) << cost.picked << " strokes picked";
     mouse.play(release(right, {400, 300}));
 }
 
@@ -353,24 +360,10 @@ class PressOnAPile : public Moving, public ::testing::WithParamInterface<PileCas
 // strokes' antialiased rims meet, together they hide what lies below though none does alone.
 TEST_P(PressOnAPile, RepaintsWhatShowsNotThePile) {
     const PileCase& c = GetParam();
-    p.fenetre.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.fenetre));
-    const std::vector<Point> line = c.line();
-    for (std::size_t i = 1; i < line.size(); ++i) {
-        const Point seg[] = {line[i - 1], line[i]};
-        surface.create_line(seg, {.outline = "blue", .width = c.width});
-    }
-    QApplication::processEvents();
-    QApplication::processEvents();
-    const render::Work before = p.can->compositor().work();
-    mouse.play(press(right, {400, 300}));
-    QApplication::processEvents();
-    QApplication::processEvents();
-    const render::Work after = p.can->compositor().work();
-    const std::size_t picked = surface.with_tag("OME").size();
-    ASSERT_GT(picked, 5u);
-    EXPECT_LE(after.items_painted - before.items_painted, c.painted) << picked << " picked";
-    EXPECT_LE(after.pixels_composed - before.pixels_composed, c.composed) << picked << " picked";
+    const PressCost cost = press_on_pile(c.line(), c.width);
+    ASSERT_GT(cost.picked, 5u);
+    EXPECT_LE(cost.painted, c.painted) << cost.picked << " picked";
+    EXPECT_LE(cost.composed, c.composed) << cost.picked << " picked";
     mouse.play(release(right, {400, 300}));
 }
 
