@@ -135,20 +135,37 @@ std::vector<MixItem> make_mix(std::size_t n, std::uint64_t seed) {
     return mix;
 }
 
-std::string drawing_suffix(Drawing d) {
-    switch (d) {
-        case Drawing::mix:
-            return "";
-        case Drawing::criss_cross:
-            return "_crisscross";
-        case Drawing::scribble:
-            return "_scribble";
-        case Drawing::colouring_in:
-            return "_colouring";
-        case Drawing::hatching:
-            return "_hatching";
+namespace {
+
+struct DrawingName {
+    Drawing drawing;
+    const char* suffix;  // after a scenario's name
+    const char* label;   // in the report
+};
+
+constexpr DrawingName kDrawingNames[] = {
+    {Drawing::mix, "", "mix"},
+    {Drawing::criss_cross, "_crisscross", "criss-cross"},
+    {Drawing::scribble, "_scribble", "scribble"},
+    {Drawing::colouring_in, "_colouring", "colouring in"},
+    {Drawing::hatching, "_hatching", "hatching"},
+};
+
+const DrawingName& name_of(Drawing d) {
+    for (const DrawingName& n : kDrawingNames) {
+        if (n.drawing == d) return n;
     }
-    return "";
+    return kDrawingNames[0];
+}
+
+}  // namespace
+
+std::string drawing_suffix(Drawing d) {
+    return name_of(d).suffix;
+}
+
+std::string drawing_label(Drawing d) {
+    return name_of(d).label;
 }
 
 namespace {

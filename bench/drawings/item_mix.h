@@ -66,6 +66,8 @@ inline constexpr Drawing kDenseDrawings[] = {Drawing::criss_cross, Drawing::scri
                                              Drawing::colouring_in, Drawing::hatching};
 // The name that the drawing's scenarios carry after theirs: nothing for the mix.
 std::string drawing_suffix(Drawing d);
+// What the report calls the drawing.
+std::string drawing_label(Drawing d);
 
 // Where the criss-cross lies: 1000 by 650 pixels in the middle of the area.
 inline constexpr canvas::Point kPileFrom{460, 215}, kPileTo{1460, 865};

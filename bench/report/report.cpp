@@ -101,24 +101,8 @@ const Row kMixRows[] = {
     {"delete every item", Scenario::delete_all, Drawing::mix, Row::Pick::median, Row::Unit::time},
 };
 
-// Each dense drawing's rows: how long it takes to build, and each gesture of a right-button
-// drag and a freehand line on top of it.
-std::string drawing_label(Drawing d) {
-    switch (d) {
-        case Drawing::mix:
-            return "mix";
-        case Drawing::criss_cross:
-            return "criss-cross";
-        case Drawing::scribble:
-            return "scribble";
-        case Drawing::colouring_in:
-            return "colouring in";
-        case Drawing::hatching:
-            return "hatching";
-    }
-    return "?";
-}
-
+// The mix's rows, then each dense drawing's: how long it takes to build, and each gesture of
+// a right-button drag and a freehand line on top of it.
 std::vector<Row> all_rows() {
     std::vector<Row> rows(std::begin(kMixRows), std::end(kMixRows));
     using P = Row::Pick;
