@@ -61,8 +61,8 @@ class OcclusionMap {
     int words_;     // per row, one bit a pixel
     std::vector<std::uint64_t> bits_;
     // How many levels of a channel what lies below can still change each pixel of the
-    // bounding rectangle, kept only once an item has covered one in part: 255 at first, 0
-    // where something opaque covers it fully, and the pixel occluded at 1 or less.
+    // bounding rectangle, kept only once an item has covered one in part: 255 at first, and
+    // the pixel occluded once it is 1 or less.
     void cover_in_part(int row, int x, double share);
     std::vector<std::uint8_t> leeway_;
     // Pixels not yet occluded, in each row and in all: deep in a pile most rows are wholly
