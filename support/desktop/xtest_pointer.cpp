@@ -1,19 +1,14 @@
 #include "support/desktop/xtest_pointer.h"
 
+// Qt's headers come before X11's, whose macros (Status, Bool) would break them.
+#include "support/desktop/processes.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <poll.h>
 
-#include <stdexcept>
-
-namespace {
-
-[[noreturn]] void fail(const std::string& what) {
-    throw std::runtime_error(what);
-}
-
-}  // namespace
+using desktop_processes::fail;
 
 // The server merges motions that wait together in its input queue, and gives the events of
 // requests that it takes in one batch the pointer position of the last. So each event is
@@ -21,7 +16,7 @@ namespace {
 // server reports to this connection tell.
 XTestPointer::XTestPointer(const QString& display)
     : display_(XOpenDisplay(display.toLocal8Bit().constData())) {
-    if (!display_) fail("cannot open display " + display.toStdString());
+    if (!display_) fail("cannot open display " + display);
     int event_base = 0, error_base = 0, major = 2, minor = 0;
     if (!XTestQueryExtension(display_, &event_base, &error_base, &major, &minor) ||
         !XQueryExtension(display_, "XInputExtension", &input_extension_, &event_base,

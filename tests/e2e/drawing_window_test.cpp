@@ -2,6 +2,7 @@
 
 #include <QThread>
 
+#include "e2e/colours.h"
 #include "e2e/rectangle_drag.h"
 #include "support/desktop/x_session.h"
 #include "support/desktop_entry.h"
@@ -9,9 +10,6 @@
 namespace {
 
 using namespace gestures;
-
-const QRgb kBlue = qRgb(0, 0, 255);
-const QRgb kWhite = qRgb(255, 255, 255);
 
 // The real program on a real X server, used through its window as a user would.
 class DrawingWindow : public ::testing::Test {

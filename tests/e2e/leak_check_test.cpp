@@ -5,13 +5,12 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include "e2e/colours.h"
 #include "support/desktop/x_session.h"
 
 namespace {
 
 using namespace gestures;
-
-const QRgb kBlue = qRgb(0, 0, 255);
 
 // The leak reports in the sanitizer's logs whose allocation passed through the program's
 // own sources; leaks of the system's libraries, reached from nothing of ours, are not ours.

@@ -4,14 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "e2e/colours.h"
 #include "support/desktop/x_session.h"
 
 namespace {
 
 using namespace gestures;
-
-const QRgb kBlue = qRgb(0, 0, 255);
-const QRgb kWhite = qRgb(255, 255, 255);
 
 // A pixel that a blue line covers, wholly or in part: the segments that meet at a point
 // each end there, and each covers only part of the point's own pixel.

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "e2e/colours.h"
 #include "support/desktop/screen_reading.h"
 #include "support/desktop/x_session.h"
 #include "support/image_difference.h"
@@ -18,7 +19,6 @@ namespace {
 using namespace gestures;
 
 const QRgb kBlack = qRgb(0, 0, 0);
-const QRgb kBlue = qRgb(0, 0, 255);
 
 // "Enregistrer" on the real program, with Qt's own save dialog on a real X server: what
 // the file holds is compared with what the screen showed just before.

@@ -7,6 +7,7 @@
 #include <climits>
 #include <iostream>
 
+#include "e2e/colours.h"
 #include "e2e/rectangle_drag.h"
 #include "e2e/wayland_session.h"
 #include "support/desktop/screen_reading.h"
@@ -14,9 +15,6 @@
 namespace {
 
 using namespace gestures;
-
-const QRgb kBlue = qRgb(0, 0, 255);
-const QRgb kWhite = qRgb(255, 255, 255);
 
 // How many pixels of `saved` differ from `screen` where the picture's top-left pixel lies at
 // `at` on the screen, counting only those that the screen shows and stopping past `limit`.

@@ -9,7 +9,7 @@
 namespace render {
 namespace {
 
-struct Pt {
+struct Vertex {
     double x, y;
 };
 
@@ -45,21 +45,21 @@ std::optional<Band> band_of(canvas::Point a, canvas::Point b, double width) {
 // The area of the unit square with its corner at (x0, y0) that lies inside a convex
 // polygon: the square cut by each edge in turn, and the area of what is left. The polygon's
 // corners go round either way.
-double area_inside(double x0, double y0, const std::array<Pt, 4>& poly) {
-    std::array<Pt, 12> a, b;  // a square cut by four lines keeps at most eight corners
+double area_inside(double x0, double y0, const std::array<Vertex, 4>& poly) {
+    std::array<Vertex, 12> a, b;  // a square cut by four lines keeps at most eight corners
     std::size_t n = 4;
     a[0] = {x0, y0};
     a[1] = {x0 + 1, y0};
     a[2] = {x0 + 1, y0 + 1};
     a[3] = {x0, y0 + 1};
-    const Pt mid{(poly[0].x + poly[2].x) / 2, (poly[0].y + poly[2].y) / 2};
+    const Vertex mid{(poly[0].x + poly[2].x) / 2, (poly[0].y + poly[2].y) / 2};
     for (std::size_t e = 0; e < 4 && n > 0; ++e) {
-        const Pt p = poly[e], q = poly[(e + 1) % 4];
-        auto side = [&](Pt r) { return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x); };
+        const Vertex p = poly[e], q = poly[(e + 1) % 4];
+        auto side = [&](Vertex r) { return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x); };
         const double inward = side(mid) > 0 ? 1 : -1;
         std::size_t m = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            const Pt r = a[i], s = a[(i + 1) % n];
+            const Vertex r = a[i], s = a[(i + 1) % n];
             const double dr = side(r) * inward, ds = side(s) * inward;
             if (dr >= 0) b[m++] = r;
             if ((dr >= 0) != (ds >= 0)) {
@@ -96,8 +96,8 @@ double least_share(const Band& band, int x, int y) {
     const double ax = band.ax + band.ux * kCornerSlack, ay = band.ay + band.uy * kCornerSlack;
     const double bx = ax + band.ux * length, by = ay + band.uy * length;
     const double nx = -band.uy * h, ny = band.ux * h;
-    const std::array<Pt, 4> corners = {Pt{ax + nx, ay + ny}, Pt{bx + nx, by + ny},
-                                       Pt{bx - nx, by - ny}, Pt{ax - nx, ay - ny}};
+    const std::array<Vertex, 4> corners = {Vertex{ax + nx, ay + ny}, Vertex{bx + nx, by + ny},
+                                           Vertex{bx - nx, by - ny}, Vertex{ax - nx, ay - ny}};
     return area_inside(x, y, corners);
 }
 

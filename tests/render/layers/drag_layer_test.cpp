@@ -10,7 +10,7 @@
 namespace render {
 namespace {
 
-const QRect kCanvas(0, 0, 200, 150);
+const QRect kView(0, 0, 200, 150);
 
 class DragLayerTest : public ::testing::Test {
   protected:
@@ -22,7 +22,7 @@ class DragLayerTest : public ::testing::Test {
         s.create_line(stroke, {.outline = "green", .width = 5});
         for (canvas::ItemId id = s.next_id() - 3; id < s.next_id(); ++id)
             items.push_back(*s.item(id));
-        painted = layer.draw(items, area, clip_area(kCanvas));
+        painted = layer.draw(items, area, clip_area(kView));
     }
 
     canvas::Surface s;
@@ -68,7 +68,7 @@ TEST_F(DragLayerTest, GoesWhereTheGroupMovedAlike) {
 TEST_F(DragLayerTest, OccludesWhatItPaintsOpaquely) {
     for (const canvas::ItemRef& item : items)
         layer.moved(item.id, 5, 5);
-    OcclusionMap over(kCanvas);
+    OcclusionMap over(kView);
     layer.occlude(over);
     auto occluded = [&](int x, int y) { return (over.occluded_bits(y, x) & 1) != 0; };
     EXPECT_TRUE(occluded(45, 40));    // the rectangles' fill, moved by (5, 5)
