@@ -11,7 +11,7 @@ SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 # in a tree of their own that builds only them.
 TSAN_BUILD ?= build-tsan
 TSAN_ENV = TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1"
-TSAN_TARGETS = render_tests canvas_view_tests storm_tests app_tests
+TSAN_TARGETS = render_tests canvas_view_tests storm_tests export_tests
 
 # The project's own builds treat warnings as errors; `$(call configure_in,DIR)` configures
 # one in DIR. The benchmark is built by make bench only.
