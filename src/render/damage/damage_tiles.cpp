@@ -247,10 +247,12 @@ std::string DamageTiles::broken() const {
     std::vector<std::uint64_t> rows_of_tiles;
     for (int row = 0; row < rows_; ++row) {
         rows_of_tiles.assign(std::size_t((columns_ + kPerWord - 1) / kPerWord), 0);
+        // The mask spans the canvas, so its words fall on the tiles' columns.
         const int y0 = canvas_.top() + row * kTile;
         for (int y = y0; y < std::min(y0 + kTile, canvas_.bottom() + 1); ++y) {
+            const std::span<const std::uint64_t> words = damage_.row_words(y);
             for (std::size_t w = 0; w < rows_of_tiles.size(); ++w)
-                rows_of_tiles[w] |= damage_.bits(y, canvas_.left() + int(w) * 64);
+                rows_of_tiles[w] |= words[w];
         }
         for (int column = 0; column < columns_; ++column) {
             const std::uint64_t word = rows_of_tiles[std::size_t(column / kPerWord)];
