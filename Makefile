@@ -1,6 +1,11 @@
 # The commands of the README: `make run`, `make test`, `make bench` and `make deb`. Each first
 # installs the Debian packages that are missing, then builds: in build/, or for the Debian
 # package in a copy of the tree.
+
+# The tests and the builds they run, Debian's package build among them, choose their own
+# jobs: none of them is to look for a jobserver of this make's that it cannot reach.
+unexport MAKEFLAGS
+
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
@@ -12,6 +17,8 @@ SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1
 TSAN_BUILD ?= build-tsan
 TSAN_ENV = TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1"
 TSAN_TARGETS = render_tests canvas_view_tests storm_tests export_tests
+# The sanitizer tree runs every test but the desktop ones, and of those the leak check.
+SANITIZE_TARGETS = all
 
 # The project's own builds treat warnings as errors; `$(call configure_in,DIR)` configures
 # one in DIR. The benchmark is built by make bench only. They compile each target's sources
@@ -26,21 +33,41 @@ CONFIGURE = $(call configure_in,$(BUILD))
 # Extra flags for the benchmark program, such as --sizes=1000,10000 or --benchmark_filter=.
 BENCH_ARGS ?=
 
-.PHONY: run test bench bench-x deb deps configure build sanitize-build tsan-build clean storm fuzz
+.PHONY: run test bench bench-x deb deps configure build sanitize-configure sanitize-build \
+	tsan-configure tsan-build clean storm fuzz
 
 # Only the program, so that a first window does not wait for the tests to compile.
 run: configure
 	cmake --build $(BUILD) -j$(JOBS) --target pintavo
 	$(BUILD)/pintavo
 
-# Every test in the main build, then the tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer in a second build tree, with the leak check of one session,
-# and the engine, view, storm and saving tests under ThreadSanitizer in a third.
-test: build sanitize-build tsan-build
+# Every test in the main build; the engine, view, storm and saving tests again under
+# ThreadSanitizer in a second build tree; and the tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer in a third, with the leak check of one session. Once the main
+# tree is built the three run side by side: the sanitizer trees compile one after the other,
+# at a lower priority than the tests running meanwhile, in the time those leave the
+# processors waiting on their display servers and packaging tools, and each tree's tests
+# start once it is built. Each stage's output comes whole once it ends, and a stage that
+# fails stops only those that wait on it.
+test: build tsan-configure sanitize-configure
+	@$(MAKE) --no-print-directory -k -j3 --output-sync=target main-tests tsan-tests asan-tests
+
+# make test's stages. Compiles that give way to tests run through $(LOW).
+LOW = nice -n 10
+TSAN_COMPILE = cmake --build $(TSAN_BUILD) -j$(JOBS) --target $(TSAN_TARGETS)
+SANITIZE_COMPILE = cmake --build $(SANITIZE_BUILD) -j$(JOBS) --target $(SANITIZE_TARGETS)
+.PHONY: main-tests tsan-compile tsan-tests sanitize-compile asan-tests
+main-tests:
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+tsan-compile:
+	$(LOW) $(TSAN_COMPILE)
+tsan-tests: tsan-compile
+	cd $(TSAN_BUILD) && $(TSAN_ENV) ctest --output-on-failure -j$(JOBS) -L threads
+sanitize-compile: tsan-compile
+	$(LOW) $(SANITIZE_COMPILE)
+asan-tests: sanitize-compile
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j$(JOBS) -LE desktop
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -R LeakCheck
-	cd $(TSAN_BUILD) && $(TSAN_ENV) ctest --output-on-failure -j$(JOBS) -L threads
 
 configure: deps
 	$(CONFIGURE) -DPINTAVO_BENCH=OFF
@@ -84,13 +111,17 @@ storm: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen PINTAVO_STORM_STEPS=$${PINTAVO_STORM_STEPS:-10000000} \
 		tests/storm_tests
 
-tsan-build: deps
+tsan-configure: deps
 	$(call configure_in,$(TSAN_BUILD)) -DPINTAVO_TSAN=ON
-	cmake --build $(TSAN_BUILD) -j$(JOBS) --target $(TSAN_TARGETS)
 
-sanitize-build: deps
+tsan-build: tsan-configure
+	$(TSAN_COMPILE)
+
+sanitize-configure: deps
 	$(call configure_in,$(SANITIZE_BUILD)) -DPINTAVO_SANITIZE=ON
-	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
+
+sanitize-build: sanitize-configure
+	$(SANITIZE_COMPILE)
 
 # libFuzzer over the storm's step decoder, for FUZZ_SECONDS (ten minutes unless told). What
 # it finds interesting goes to tests/fuzz/corpus, which make test replays; crashes go to
