@@ -376,11 +376,13 @@ Compositor::Mode Compositor::mode() const {
 
 std::string Compositor::broken() const {
     std::ostringstream err;
-    // The overlay holds the items from overlay_from_ up, each once, and no other.
+    // The overlay holds the items from overlay_from_ up, each once, and no other: the end of
+    // the stacking order, which is bottom first.
     std::vector<canvas::ItemId> above;
-    for (const canvas::ItemId id : surface_.stacking_order()) {
-        if (surface_.item(id)->order >= overlay_from_) above.push_back(id);
-    }
+    const std::vector<canvas::ItemId> stacking = surface_.stacking_order();
+    for (auto it = stacking.rbegin();
+         it != stacking.rend() && surface_.item(*it)->order >= overlay_from_; ++it)
+        above.push_back(*it);
     std::vector<canvas::ItemId> overlay = overlay_;
     if (overlay_sorted_) {
         for (std::size_t i = 1; i < overlay.size(); ++i) {
