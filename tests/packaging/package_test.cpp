@@ -143,7 +143,10 @@ TEST_F(Package, ProgramIsBuiltWithDebiansHardeningFlags) {
             if (l.contains(what)) return l;
         return QString();
     };
-    const QString main_compile = line_with("src/app/main.cpp.o -c ");
+    // The program's own sources compile one by one or together, as CMake is told.
+    QString main_compile;
+    for (const QString& l : lines)
+        if (l.contains("CMakeFiles/pintavo.dir/") && l.contains(".o -c ")) main_compile = l;
     ASSERT_FALSE(main_compile.isEmpty()) << build.output.toStdString();
     for (const char* flag :
          {"-fstack-protector-strong", "-D_FORTIFY_SOURCE=2", "-Wformat", "-Werror=format-security"})
