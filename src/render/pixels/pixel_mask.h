@@ -28,7 +28,8 @@ class PixelMask {
     bool contains(int x, int y) const { return (bits(y, x) & 1) != 0; }
     // The 64 pixels of a row from x on: bit i for pixel x + i.
     std::uint64_t bits(int row, int x) const;
-    // The words of a row: bit i of word w for pixel bounds().left() + 64 * w + i.
+    // The words of a row within the bounds: bit i of word w for pixel bounds().left() +
+    // 64 * w + i.
     std::span<const std::uint64_t> row_words(int row) const {
         return {&bits_[std::size_t(row - bounds_.top()) * std::size_t(words_)],
                 std::size_t(words_)};
