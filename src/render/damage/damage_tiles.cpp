@@ -24,7 +24,7 @@ void DamageTiles::reset(const QRect& canvas) {
     columns_ = canvas.isEmpty() ? 0 : (canvas.width() + kTile - 1) / kTile;
     rows_ = canvas.isEmpty() ? 0 : (canvas.height() + kTile - 1) / kTile;
     damage_ = PixelMask(canvas);
-    marks_.assign(std::size_t(columns_) * std::size_t(rows_), false);
+    marks_.assign(std::size_t(columns_) * std::size_t(rows_), 0);
     count_ = 0;
     mark_all();
 }
@@ -44,13 +44,13 @@ QRect DamageTiles::tiles_of(const QRect& pixels) const {
 
 void DamageTiles::set(int column, int row) {
     if (marked(column, row)) return;
-    marks_[at(column, row)] = true;
+    marks_[at(column, row)] = 1;
     ++count_;
 }
 
 void DamageTiles::unset(int column, int row) {
     if (!marked(column, row)) return;
-    marks_[at(column, row)] = false;
+    marks_[at(column, row)] = 0;
     --count_;
 }
 
@@ -257,10 +257,11 @@ std::string DamageTiles::broken() const {
         for (int column = 0; column < columns_; ++column) {
             const std::uint64_t word = rows_of_tiles[std::size_t(column / kPerWord)];
             const bool damaged = (word >> (column % kPerWord * kTile) & kTileRow) != 0;
-            marked_tiles += marked(column, row);
-            if (damaged != marked(column, row)) {
+            const bool is_marked = marked(column, row);
+            marked_tiles += is_marked;
+            if (damaged != is_marked) {
                 std::ostringstream out;
-                out << "tile " << column << "," << row << (marked(column, row) ? " is" : " is not")
+                out << "tile " << column << "," << row << (is_marked ? " is" : " is not")
                     << " marked and " << (damaged ? "holds" : "holds no") << " damaged pixels";
                 return out.str();
             }

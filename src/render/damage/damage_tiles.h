@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QRegion>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,7 @@ class DamageTiles {
     std::size_t at(int column, int row) const {
         return std::size_t(row) * std::size_t(columns_) + std::size_t(column);
     }
-    bool marked(int column, int row) const { return marks_[at(column, row)]; }
+    bool marked(int column, int row) const { return marks_[at(column, row)] != 0; }
     void set(int column, int row);
     void unset(int column, int row);
     void set_tiles(const QRect& pixels);
@@ -83,8 +84,10 @@ class DamageTiles {
     QRect canvas_;
     int columns_ = 0, rows_ = 0;
     PixelMask damage_;
-    // Tiles that hold damaged pixels; a tile whose pixels are all composed is unmarked.
-    std::vector<bool> marks_;
+    // Tiles that hold damaged pixels; a tile whose pixels are all composed is unmarked. A
+    // byte a tile, as there are a few thousand at most, and a byte reads without the
+    // shifts and masks of a packed bit.
+    std::vector<std::uint8_t> marks_;
     std::size_t count_ = 0;
 };
 
