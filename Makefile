@@ -25,7 +25,7 @@ SANITIZE_TARGETS = all
 # one in DIR. The benchmark is built by make bench only. They compile each target's sources
 # together, which takes a third off a fresh build, as Qt's and GoogleTest's headers are then
 # parsed and their templates compiled once a target rather than once a source; UNITY=OFF
-# compiles source by source, as a distribution's build does, for quicker rebuilds of one file.
+# compiles source by source, for quicker rebuilds of one file.
 UNITY ?= ON
 configure_in = cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPINTAVO_WERROR=ON \
 	-DCMAKE_UNITY_BUILD=$(UNITY)
