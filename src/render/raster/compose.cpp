@@ -138,15 +138,28 @@ std::size_t paint_over(QImage& frame, const QImage& base,
     });
 }
 
+// A band holds only some of each item, and a painter on a part of the image spares the
+// rasteriser the rest. The whole region holds all that the items paint, so when one thread
+// paints it, a painter on the image itself rasterises no more of them and needs no clip,
+// and it takes the image's own paint engine: a part is an image of its own, whose new
+// engine costs more to set up and take down than painting a freehand segment does.
 std::size_t paint_items(QImage& image, std::span<const canvas::ItemRef> bottom_first,
                         const QRegion& region, const QRectF& clip) {
     font_resolution();
     return in_bands(image, region, [&](QImage& target, const QRegion& part) {
+        auto paint_all = [&](QPainter& p) {
+            for (const canvas::ItemRef& item : bottom_first)
+                paint_item(p, item, clip);
+            return bottom_first.size();
+        };
+        if (&target == &image) {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.translate(kPixelCentre, kPixelCentre);
+            return paint_all(p);
+        }
         PartPainter painter(target, part);
-        QPainter& p = painter.canvas();
-        for (const canvas::ItemRef& item : bottom_first)
-            paint_item(p, item, clip);
-        return bottom_first.size();
+        return paint_all(painter.canvas());
     });
 }
 

@@ -48,7 +48,8 @@ std::size_t paint_over(QImage& frame, const QImage& base,
                        const QRectF& clip);
 
 // Paints the items, bottom first, over what the region of the image holds, in bands as
-// compose does. Gives the number of times an item was painted.
+// compose does. The region holds all that the items paint on the image: the device
+// rectangles of their paint bounds. Gives the number of times an item was painted.
 std::size_t paint_items(QImage& image, std::span<const canvas::ItemRef> bottom_first,
                         const QRegion& region, const QRectF& clip);
 

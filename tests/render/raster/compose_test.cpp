@@ -9,6 +9,10 @@
 
 #include "canvas/font.h"
 #include "render/qt_conversions/fonts.h"
+#include "render/qt_conversions/pixel_grid.h"
+#include "render/raster/clip_area.h"
+#include "render/raster/compose.h"
+#include "render/raster/item_painter.h"
 #include "support/image_difference.h"
 #include "support/random_drawing.h"
 
@@ -34,6 +38,43 @@ TEST(Compose, BandsPaintWhatOnePainterPaints) {
         p.end();
         ASSERT_EQ(banded, single) << region.x() << "," << region.y() << " " << region.width() << "x"
                                   << region.height();
+    }
+}
+
+// Items painted over an image where they lie, as new items go into the compositor's base,
+// come out as one painter on the whole image clipped to their place paints them, pixel for
+// pixel: a few on this thread, texts among them, many in bands, and items reaching beyond
+// the image.
+TEST(Compose, ItemsPaintOverWhatOnePainterPaints) {
+    const QRect canvas(0, 0, 400, 300);
+    const struct {
+        int items;
+        DrawingMix mix;
+    } cases[] = {
+        {1, {.area = QRect(150, 100, 20, 20)}},
+        {3, {.area = QRect(-30, 250, 60, 80)}},
+        {4, {.area = QRect(380, 10, 40, 40), .text_every = 1}},
+        {2000, {.area = QRect(QPoint(-20, -20), QPoint(420, 320))}},
+    };
+    for (const auto& c : cases) {
+        canvas::Surface s(measure_text);
+        RandomDrawing(7).add(s, c.items, c.mix);
+        const std::vector<canvas::ItemRef> items = item_refs(s, s.stacking_order());
+        QRect cover;
+        for (const canvas::ItemRef& item : items)
+            cover |= device_rect(item.paint_bounds(), canvas);
+        QImage over(canvas.size(), QImage::Format_RGB32);
+        over.fill(Qt::gray);
+        QImage single = over;
+        paint_items(over, items, cover, clip_area(canvas));
+        QPainter p(&single);
+        p.setClipRect(cover);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.translate(kPixelCentre, kPixelCentre);
+        for (const canvas::ItemRef& item : items)
+            paint_item(p, item, clip_area(canvas));
+        p.end();
+        EXPECT_EQ(over, single) << c.items << " items: " << image_difference(over, single);
     }
 }
 
