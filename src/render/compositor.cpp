@@ -163,7 +163,6 @@ void Compositor::paint(QPainter& screen, const QRegion& region) {
     const bool direct = overlay.size() <= kMaxDirect;
     const QImage& shown = direct ? base_ : frame_;
     if (!direct) work_.items_painted += paint_over(frame_, base_, overlay, region, clip());
-    screen.save();
     screen.setCompositionMode(QPainter::CompositionMode_Source);
     const qreal ratio = base_.devicePixelRatio();
     for (const QRect& r : region) {
@@ -175,9 +174,10 @@ void Compositor::paint(QPainter& screen, const QRegion& region) {
         screen.setClipRegion(region);
         screen.drawImage(*layer_->place(), layer_->image());
     } else if (direct && !overlay.empty()) {
+        // Qt's raster engine takes a change of render hints faster before a clip than after.
         screen.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        screen.setClipRegion(region);
         screen.setRenderHint(QPainter::Antialiasing, true);
+        screen.setClipRegion(region);
         screen.translate(kPixelCentre, kPixelCentre);
         const QRect bounds = region.boundingRect();
         for (const canvas::ItemRef& item : overlay) {
@@ -186,7 +186,6 @@ void Compositor::paint(QPainter& screen, const QRegion& region) {
             ++work_.items_painted;
         }
     }
-    screen.restore();
 }
 
 // Whether the dragged overlay is drawn from its layer at this paint, drawing the layer first

@@ -57,7 +57,9 @@ class Compositor : public canvas::SurfaceObserver {
     // The widget's size in logical pixels, the screen's pixel ratio and the format the
     // widget paints in; any change of them starts the base afresh.
     void resize(QSize size, qreal ratio, QImage::Format format);
-    // Paints the region of the widget, in its logical pixels, onto the widget's painter.
+    // Paints the region of the widget, in its logical pixels, onto the widget's painter as
+    // it was begun for the paint event. The painter is left with the paint's settings, to
+    // be ended: saving and restoring its state would take some 3 % of a freehand motion.
     void paint(QPainter& screen, const QRegion& region);
     // The drag has rested, or ended: a dragged group is drawn exactly again, from the
     // surface, and flattened into the base. The widget calls this once a paint while
