@@ -314,24 +314,23 @@ void print_report(std::ostream& out, const RunInfo& info) {
     const std::size_t big = 1000000, mid = 100000, small = 1000;
     auto at_most = [](double v, double limit) { return v <= limit; };
     out << "\nGoals at N = 10^6 (Pintavo):\n";
-    print_goal(out, "ingest p99 <= 100 us",
-               find_result(scenario_name(Scenario::ingest), kPeers[0], big), Row::Pick::p99, 100,
-               at_most);
-    print_goal(out, "rect drag p99 <= 100 us",
-               find_result(scenario_name(Scenario::rect_drag), kPeers[0], big), Row::Pick::p99, 100,
-               at_most);
-    print_goal(out, "item under pointer <= 2 us",
-               find_result(scenario_name(Scenario::hit), kPeers[0], big), Row::Pick::mean, 2,
-               at_most);
-    print_goal(out, "tag by overlap <= 2 us",
-               find_result(scenario_name(Scenario::overlap), kPeers[0], big), Row::Pick::mean, 2,
-               at_most);
-    print_goal(out, "group drag step <= 1 ms",
-               find_result(scenario_name(Scenario::group_drag), kPeers[0], big), Row::Pick::p99,
-               1000, at_most);
-    print_goal(out, "delete every item <= 20 ms",
-               find_result(scenario_name(Scenario::delete_all), kPeers[0], big), Row::Pick::median,
-               20000, at_most);
+    const struct {
+        const char* what;
+        Scenario scenario;
+        Row::Pick pick;
+        double limit_us;
+    } goals_at_big[] = {
+        {"ingest p99 <= 100 us", Scenario::ingest, Row::Pick::p99, 100},
+        {"rect drag p99 <= 100 us", Scenario::rect_drag, Row::Pick::p99, 100},
+        {"item under pointer <= 2 us", Scenario::hit, Row::Pick::mean, 2},
+        {"tag by overlap <= 2 us", Scenario::overlap, Row::Pick::mean, 2},
+        {"group drag step <= 1 ms", Scenario::group_drag, Row::Pick::p99, 1000},
+        {"delete every item <= 20 ms", Scenario::delete_all, Row::Pick::median, 20000},
+    };
+    for (const auto& g : goals_at_big) {
+        print_goal(out, g.what, find_result(scenario_name(g.scenario), kPeers[0], big), g.pick,
+                   g.limit_us, at_most);
+    }
     out << "Dense drawings (Pintavo): every gesture within a frame, p99 <= 16 ms:\n";
     for (const Drawing drawing : kDenseDrawings) {
         for (const std::size_t n : {std::size_t{10000}, mid, big}) {
