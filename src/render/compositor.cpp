@@ -75,12 +75,19 @@ void Compositor::resize(QSize size, qreal ratio, QImage::Format format) {
 }
 
 // The overlay is drawn over the base, not into it.
-void Compositor::compose_base(const QRegion& region, const PixelMask* only) {
+void Compositor::compose_base(const QRegion& region) {
+    work_.items_painted += compose(base_, surface_, region, background_, clip(), overlay_from_);
+    for (const QRect& r : region)
+        work_.pixels_composed += std::uint64_t(r.width()) * std::uint64_t(r.height());
+}
+
+void Compositor::compose_base(std::span<const QRegion> regions, const PixelMask& only) {
+    if (regions.empty()) return;
     work_.items_painted +=
-        compose(base_, surface_, region, background_, clip(), overlay_from_, only);
-    for (const QRect& r : region) {
-        work_.pixels_composed += only ? std::uint64_t(only->count(r))
-                                      : std::uint64_t(r.width()) * std::uint64_t(r.height());
+        compose(base_, surface_, regions, background_, clip(), overlay_from_, only);
+    for (const QRegion& region : regions) {
+        for (const QRect& r : region)
+            work_.pixels_composed += std::uint64_t(only.count(r));
     }
 }
 
@@ -94,7 +101,7 @@ void Compositor::compose_damage(const QRegion& region, bool layer,
     if (!damage_->any_in(region.boundingRect())) return;
     if (base_.devicePixelRatio() != 1) {
         for (const QRegion& damaged : damage_->take(region.boundingRect()))
-            compose_base(damaged, nullptr);
+            compose_base(damaged);
         return;
     }
     OcclusionMap over(region);
@@ -106,8 +113,7 @@ void Compositor::compose_damage(const QRegion& region, bool layer,
             over.admit(*it);
     }
     PixelMask need;
-    for (const QRegion& damaged : damage_->take(over, need))
-        compose_base(damaged, &need);
+    compose_base(damage_->take(over, need), need);
 }
 
 void Compositor::sort_overlay() {
@@ -234,8 +240,7 @@ bool Compositor::start_layer() {
     if (!damage_->any_in(cover) || base_.devicePixelRatio() != 1) return true;
     const OcclusionMap nothing_over(cover & canvas_);
     PixelMask need;
-    for (const QRegion& damaged : damage_->take(nothing_over, need))
-        compose_base(damaged, &need);
+    compose_base(damage_->take(nothing_over, need), need);
     return true;
 }
 

@@ -83,7 +83,9 @@ class Compositor : public canvas::SurfaceObserver {
     QRect pixels(const canvas::Box& paint_bounds) const;
     QRectF clip() const;
     void ask_repaint(const QRect& r);
-    void compose_base(const QRegion& region, const PixelMask* only);
+    void compose_base(const QRegion& region);
+    // Only the pixels of `only` in the regions.
+    void compose_base(std::span<const QRegion> regions, const PixelMask& only);
     void compose_damage(const QRegion& region, bool layer,
                         std::span<const canvas::ItemRef> bottom_first_overlay);
     void draw_into_base(std::span<const canvas::ItemId> bottom_first);

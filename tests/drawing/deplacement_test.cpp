@@ -339,7 +339,9 @@ namespace {
 // The piles that a user's drawing makes where one place is drawn over and over, each of ten
 // thousand segments, and what a right press in the middle may cost there: how many items
 // its repaint may paint and how many pixels of the base it may compose again, some 15 %
-// above what the repaint needs. Counting what a stroke covers in part, where strokes overlap
+// above what the repaint needs. An item counts once for each band of the repaint that paints
+// it, and the finer bands that share a repaint's work out among threads count a stroke that
+// crosses them a few more times. Counting what a stroke covers in part, where strokes overlap
 // only in part, a repaint paints less than half of what it painted when only strokes that
 // cover a pixel wholly hid it (1,283 items and 484 pixels on the fine retraced line).
 struct PileCase {
@@ -378,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
                                [] {
                                    return colouring_in(10001, {250, 200}, {550, 400}, 1, 0.7);
                                },
-                               1, 5300, 4700},
+                               1, 6100, 4700},
                       PileCase{"line_retraced_with_a_fine_pen",
                                [] {
                                    return retracing(10001, {150, 150}, {650, 450});

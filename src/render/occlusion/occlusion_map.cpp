@@ -320,6 +320,23 @@ bool OcclusionMap::occluded(int row, int x0, int x1) const {
         [](std::uint64_t word, std::uint64_t bits) { return (word & bits) == bits; });
 }
 
+void OcclusionMap::add_open(int row, int x0, int x1, QRect& open) const {
+    if (open_in_row_[std::size_t(row - region_.top())] == 0) return;
+    const std::uint64_t* line = row_bits(row);
+    const int from = x0 - region_.left(), to = x1 - region_.left();
+    int first = -1, last = -1;
+    bit_rows::each_word(line, from, to, [&](const std::uint64_t& word, std::uint64_t bits) {
+        const std::uint64_t gaps = ~word & bits;
+        if (gaps == 0) return true;
+        const int w = int(&word - line);
+        if (first < 0) first = w * 64 + std::countr_zero(gaps);
+        last = w * 64 + 63 - std::countl_zero(gaps);
+        return true;
+    });
+    if (first < 0) return;
+    open |= QRect(region_.left() + first, row, last - first + 1, 1);
+}
+
 void OcclusionMap::occlude(int row, int x0, int x1) {
     if (row < region_.top() || row > region_.bottom()) return;
     x0 = std::max(x0, region_.left());
@@ -364,7 +381,7 @@ void OcclusionMap::cover_in_part(int row, int x, double share) {
     if (left <= 1) occlude(row, x, x + 1);
 }
 
-bool OcclusionMap::admit(const canvas::ItemRef& item) {
+bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
     if (occluded()) return false;
     // Deep in a pile, most items lie where every pixel of their box is painted over, which
     // is quicker to see than the pixels their shape touches.
@@ -372,7 +389,16 @@ bool OcclusionMap::admit(const canvas::ItemRef& item) {
     bool hidden = true;
     for (int row = box.top(); row <= box.bottom() && hidden; ++row)
         hidden = occluded(row, box.left(), box.right() + 1);
-    if (!hidden) {
+    if (!hidden && shows) {
+        // Where the item shows is found before what it paints fully occludes any of it.
+        QRect open;
+        item_runs(item, true, region_, [&](const Run& r) {
+            add_open(r.row, r.x0, r.x1, open);
+            return true;
+        });
+        hidden = open.isEmpty();
+        *shows = open;
+    } else if (!hidden) {
         hidden = item_runs(item, true, region_,
                            [&](const Run& r) { return occluded(r.row, r.x0, r.x1); });
     }

@@ -34,8 +34,10 @@ class OcclusionMap {
     OcclusionMap(const QRegion& region, const PixelMask& open);
 
     // Whether the item, the next one down, is visible in the region. If it is, it is
-    // admitted: what it paints fully there occludes from now on.
-    bool admit(const canvas::ItemRef& item);
+    // admitted: what it paints fully there occludes from now on. With `shows`, a visible
+    // item's paint there can change no pixel not yet occluded outside the rectangle that it
+    // is given.
+    bool admit(const canvas::ItemRef& item, QRect* shows = nullptr);
     // Whether every pixel of the region is occluded.
     bool occluded() const { return unoccluded_count_ == 0; }
     // The smallest rectangle that holds every pixel not yet occluded.
@@ -49,6 +51,8 @@ class OcclusionMap {
 
   private:
     bool occluded(int row, int x0, int x1) const;  // pixels [x0, x1) of a row
+    // Widens `open` to hold the pixels of [x0, x1) of a row that are not occluded.
+    void add_open(int row, int x0, int x1, QRect& open) const;
     // The bits of a row of the region's bounding rectangle, one a pixel from its left edge.
     std::uint64_t* row_bits(int row) {
         return &bits_[std::size_t(row - region_.top()) * std::size_t(words_)];

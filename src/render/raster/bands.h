@@ -18,33 +18,40 @@ namespace render {
 // thread at all.
 constexpr std::int64_t kMinForBands = 64 * 64;
 
-// Runs work(image_over_the_same_pixels, band) for bands of the region, one thread of the
-// band pool each, or work(image, region) on this thread when the region is small or the
-// image's pixels are not one to one with the device's, as bands are cut along device rows.
-// Each band works through an image of its own over the same pixels, so that each thread has
-// its own painter, which paints on its band's rows alone. What the work reads must be
-// settled before, as BandPool::run says. Gives the sum of what the work gave.
+// How a region is cut into bands: across its rows, in equal heights, or across its longer
+// side, each band holding as many of its pixels as the next. The second suits a region of
+// scattered rectangles whose work follows its pixels, such as the damage along the rim of a
+// coloured-in area, whose pixels lie a few rows deep along its whole width.
+enum class Cut { rows, even };
+
+// A region large enough for bands is cut into more of them than there are threads, each
+// taken by the next thread that comes free, so that work lying unevenly across it, such as
+// a raised group in the middle of a wide repaint, is shared out evenly. A band keeps at
+// least this many rows or columns, so that an item crosses few of them.
+constexpr int kBandsPerThread = 4;
+constexpr int kMinBandSide = 16;
+
+// The bands of the region for `threads` threads, as in_bands cuts it; the region whole when
+// it is too small to cut or its image's pixels are not one to one with the device's, as
+// bands are cut along device rows and columns.
+std::vector<QRegion> bands_of(const QRegion& region, int threads, Cut cut, qreal ratio = 1);
+
+// Runs work(image_over_the_same_pixels, band) for the bands of the region on the threads of
+// the band pool, or work(image, region) on this thread when it is not cut. Each band works
+// through an image of its own over the same pixels, so that each thread has its own painter,
+// which paints on its band's pixels alone. What the work reads must be settled before, as
+// BandPool::run says. Gives the sum of what the work gave.
 template <class Work>
-std::size_t in_bands(QImage& image, const QRegion& region, Work&& work) {
-    const QRect bounds = region.boundingRect();
-    std::int64_t pixels = 0;
-    for (const QRect& r : region)
-        pixels += std::int64_t(r.width()) * r.height();
+std::size_t in_bands(QImage& image, const QRegion& region, Work&& work, Cut cut = Cut::rows) {
     BandPool& pool = BandPool::shared();
-    const int bands = pool.width();
-    if (bands < 2 || pixels < kMinForBands || image.devicePixelRatio() != 1 ||
-        bounds.height() < 2 * bands) {
-        return work(image, region);
-    }
+    const std::vector<QRegion> parts =
+        bands_of(region, pool.width(), cut, image.devicePixelRatio());
+    if (parts.size() < 2) return work(image, region);
     uchar* const bits = image.bits();
-    std::vector<std::size_t> done(std::size_t(bands), 0);
-    pool.run(bands, [&](int i) {
-        const int y0 = bounds.top() + bounds.height() * i / bands;
-        const int y1 = bounds.top() + bounds.height() * (i + 1) / bands;
-        const QRegion rows = region & QRect(bounds.left(), y0, bounds.width(), y1 - y0);
-        if (rows.isEmpty()) return;
+    std::vector<std::size_t> done(parts.size(), 0);
+    pool.run(int(parts.size()), [&](int i) {
         QImage same(bits, image.width(), image.height(), image.bytesPerLine(), image.format());
-        done[std::size_t(i)] = work(same, rows);
+        done[std::size_t(i)] = work(same, parts[std::size_t(i)]);
     });
     return std::accumulate(done.begin(), done.end(), std::size_t{0});
 }

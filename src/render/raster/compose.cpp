@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 #include "render/occlusion/occlusion_map.h"
 #include "render/pixels/pixel_mask.h"
@@ -43,33 +44,79 @@ std::size_t fill_and_paint(QImage& image, std::span<const canvas::ItemRef> botto
     return bottom_first.size();
 }
 
-// Paints the items into an image of the region's size of its own and copies into the image
-// only the pixels of the region that are in `only`.
+// The side of the squares in which the pixels of a scattered region are composed. Qt
+// rasterises a shape over all of the image it paints on that the shape covers, whatever the
+// clip: a 65-pixel stroke costs some 12 us on a large image and 2 to 4 us on a square of 16
+// pixels that it crosses. The pixels to compose often lie scattered thinly along the rims of
+// raised strokes, or in slivers at the edge of a coloured-in area, so each item is painted
+// only on the squares where it shows. Sixteen is the side of the damage tiles, whose regions
+// this path composes.
+constexpr int kSquare = 16;
+
+// Paints the items bottom first, square by square, each on the squares that its `shows`
+// rectangle meets, and copies into the image only the pixels of the region that are in
+// `only`. A square is painted on an image of its own size, its position's offset being whole
+// pixels, so that every item covers each of its pixels as it would on the whole image.
 std::size_t fill_and_copy(QImage& image, std::span<const canvas::ItemRef> bottom_first,
-                          const QRegion& region, const PixelMask& only, const QColor& background,
-                          const QRectF& clip) {
+                          std::span<const QRect> shows, const QRegion& region,
+                          const PixelMask& only, const QColor& background, const QRectF& clip) {
     const QRect bounds = region.boundingRect() & only.bounds() & image.rect();
     if (bounds.isEmpty()) return 0;
-    QImage apart(bounds.size(), image.format());
-    apart.fill(background);
-    if (!bottom_first.empty()) {
-        QPainter p(&apart);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.translate(kPixelCentre - bounds.left(), kPixelCentre - bounds.top());
-        for (const canvas::ItemRef& item : bottom_first)
-            paint_item(p, item, clip);
-    }
-    const int depth = image.depth() / 8;
+    // The bounds lie within the image, so no coordinate is negative.
+    auto square_of = [](int v) { return v / kSquare; };
+    const int c0 = square_of(bounds.left()), r0 = square_of(bounds.top());
+    const int columns = square_of(bounds.right()) - c0 + 1,
+              rows = square_of(bounds.bottom()) - r0 + 1;
+    const auto at = [&](int c, int r) {
+        return std::size_t(r - r0) * std::size_t(columns) + std::size_t(c - c0);
+    };
+    // The parts of the region in each square, and then each square's items, bottom first.
+    std::vector<std::vector<QRect>> parts(std::size_t(columns) * std::size_t(rows));
     for (const QRect& r : region) {
         const QRect in = r & bounds;
-        for (int row = in.top(); row <= in.bottom(); ++row) {
-            uchar* to = image.scanLine(row);
-            const uchar* from = apart.constScanLine(row - bounds.top());
-            only.each_run(row, in.left(), in.right() + 1, [&](int x0, int x1) {
-                std::memcpy(to + qsizetype(x0) * depth,
-                            from + qsizetype(x0 - bounds.left()) * depth,
-                            std::size_t(x1 - x0) * std::size_t(depth));
-            });
+        if (in.isEmpty()) continue;
+        for (int row = square_of(in.top()); row <= square_of(in.bottom()); ++row) {
+            for (int c = square_of(in.left()); c <= square_of(in.right()); ++c)
+                parts[at(c, row)].push_back(in &
+                                            QRect(c * kSquare, row * kSquare, kSquare, kSquare));
+        }
+    }
+    std::vector<std::vector<std::uint32_t>> items(parts.size());
+    for (std::size_t i = 0; i < bottom_first.size(); ++i) {
+        const QRect s = shows[i] & bounds;
+        if (s.isEmpty()) continue;
+        for (int row = square_of(s.top()); row <= square_of(s.bottom()); ++row) {
+            for (int c = square_of(s.left()); c <= square_of(s.right()); ++c) {
+                if (!parts[at(c, row)].empty()) items[at(c, row)].push_back(std::uint32_t(i));
+            }
+        }
+    }
+    QImage square(kSquare, kSquare, image.format());
+    const int depth = image.depth() / 8;
+    for (int row = r0; row < r0 + rows; ++row) {
+        for (int c = c0; c < c0 + columns; ++c) {
+            const std::vector<QRect>& in = parts[at(c, row)];
+            if (in.empty()) continue;
+            const QPoint origin(c * kSquare, row * kSquare);
+            square.fill(background);
+            if (const std::vector<std::uint32_t>& here = items[at(c, row)]; !here.empty()) {
+                QPainter p(&square);
+                p.setRenderHint(QPainter::Antialiasing, true);
+                p.translate(kPixelCentre - origin.x(), kPixelCentre - origin.y());
+                for (const std::uint32_t i : here)
+                    paint_item(p, bottom_first[i], clip);
+            }
+            for (const QRect& part : in) {
+                for (int y = part.top(); y <= part.bottom(); ++y) {
+                    uchar* to = image.scanLine(y);
+                    const uchar* from = square.constScanLine(y - origin.y());
+                    only.each_run(y, part.left(), part.right() + 1, [&](int x0, int x1) {
+                        std::memcpy(to + qsizetype(x0) * depth,
+                                    from + qsizetype(x0 - origin.x()) * depth,
+                                    std::size_t(x1 - x0) * std::size_t(depth));
+                    });
+                }
+            }
         }
     }
     return bottom_first.size();
@@ -84,13 +131,17 @@ std::vector<canvas::ItemRef> visible_in(const canvas::Surface& surface, const QR
 }
 
 std::vector<canvas::ItemRef> visible_in(const canvas::Surface& surface, OcclusionMap& occlusion,
-                                        std::uint64_t below) {
+                                        std::uint64_t below, std::vector<QRect>* shows) {
     std::vector<canvas::ItemRef> visible;
+    if (shows) shows->clear();
     if (occlusion.occluded()) return visible;
     surface.items_from_top(
         canvas_box(occlusion.unoccluded()),
         [&](const canvas::ItemRef& item) {
-            if (occlusion.admit(item)) visible.push_back(item);
+            QRect where;
+            if (!occlusion.admit(item, shows ? &where : nullptr)) return;
+            visible.push_back(item);
+            if (shows) shows->push_back(where);
         },
         [&](canvas::Box& box) {
             const QRect open = occlusion.unoccluded();
@@ -98,24 +149,68 @@ std::vector<canvas::ItemRef> visible_in(const canvas::Surface& surface, Occlusio
         },
         below);
     std::reverse(visible.begin(), visible.end());
+    if (shows) std::reverse(shows->begin(), shows->end());
     return visible;
 }
+
+namespace {
+
+// Finds what is visible among the pixels of `only` in the part and paints it there.
+std::size_t compose_part(QImage& image, const canvas::Surface& surface, const QRegion& part,
+                         const QColor& background, const QRectF& clip, std::uint64_t below,
+                         const PixelMask& only) {
+    OcclusionMap occlusion(part, only);
+    std::vector<QRect> shows;
+    const std::vector<canvas::ItemRef> visible = visible_in(surface, occlusion, below, &shows);
+    return fill_and_copy(image, visible, shows, part, only, background, clip);
+}
+
+}  // namespace
 
 // Each band finds what is visible in it and paints it. The threads only read the surface,
 // which is settled below `below` first, and take the fonts' resolution as it is now.
 std::size_t compose(QImage& image, canvas::Surface& surface, const QRegion& region,
                     const QColor& background, const QRectF& clip, std::uint64_t below,
                     const PixelMask* only) {
+    if (only) return compose(image, surface, std::span(&region, 1), background, clip, below, *only);
     surface.settle_below(below);
     font_resolution();
     return in_bands(image, region, [&](QImage& target, const QRegion& part) {
-        if (!only) {
-            return fill_and_paint(target, visible_in(surface, part, below), part, background, clip);
-        }
-        OcclusionMap occlusion(part, *only);
-        return fill_and_copy(target, visible_in(surface, occlusion, below), part, *only, background,
-                             clip);
+        return fill_and_paint(target, visible_in(surface, part, below), part, background, clip);
     });
+}
+
+// A repaint's damage comes as many regions, most of them small; composed one after the
+// other, each small one would keep the other threads waiting.
+std::size_t compose(QImage& image, canvas::Surface& surface, std::span<const QRegion> regions,
+                    const QColor& background, const QRectF& clip, std::uint64_t below,
+                    const PixelMask& only) {
+    surface.settle_below(below);
+    font_resolution();
+    BandPool& pool = BandPool::shared();
+    std::vector<QRegion> parts;
+    std::int64_t pixels = 0;
+    for (const QRegion& region : regions) {
+        for (QRegion& part : bands_of(region, pool.width(), Cut::even, image.devicePixelRatio())) {
+            for (const QRect& r : part)
+                pixels += std::int64_t(r.width()) * r.height();
+            parts.push_back(std::move(part));
+        }
+    }
+    if (parts.size() < 2 || pixels < kMinForBands || image.devicePixelRatio() != 1) {
+        std::size_t painted = 0;
+        for (const QRegion& part : parts)
+            painted += compose_part(image, surface, part, background, clip, below, only);
+        return painted;
+    }
+    uchar* const bits = image.bits();
+    std::vector<std::size_t> done(parts.size(), 0);
+    pool.run(int(parts.size()), [&](int i) {
+        QImage same(bits, image.width(), image.height(), image.bytesPerLine(), image.format());
+        done[std::size_t(i)] =
+            compose_part(same, surface, parts[std::size_t(i)], background, clip, below, only);
+    });
+    return std::accumulate(done.begin(), done.end(), std::size_t{0});
 }
 
 std::size_t paint_over(QImage& frame, const QImage& base,

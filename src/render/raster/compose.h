@@ -22,9 +22,11 @@ class PixelMask;
 std::vector<canvas::ItemRef> visible_in(const canvas::Surface& surface, const QRegion& region,
                                         std::uint64_t below = UINT64_MAX);
 // The same for the pixels that the occlusion map leaves open, which it then counts as
-// occluded.
+// occluded. With `shows`, it is given for each item a rectangle of device pixels outside
+// which its paint changes nothing that shows (see OcclusionMap::admit).
 std::vector<canvas::ItemRef> visible_in(const canvas::Surface& surface, OcclusionMap& occlusion,
-                                        std::uint64_t below = UINT64_MAX);
+                                        std::uint64_t below = UINT64_MAX,
+                                        std::vector<QRect>* shows = nullptr);
 
 // Fills the region of device pixels of the image with the background and paints over it,
 // bottom first, the items below `below` that are visible there. `clip` is clip_area(the
@@ -39,6 +41,13 @@ std::vector<canvas::ItemRef> visible_in(const canvas::Surface& surface, Occlusio
 std::size_t compose(QImage& image, canvas::Surface& surface, const QRegion& region,
                     const QColor& background, const QRectF& clip, std::uint64_t below = UINT64_MAX,
                     const PixelMask* only = nullptr);
+
+// Composes the pixels of `only` in each of the regions as compose does, the regions' bands
+// shared among the band pool's threads in one run, each taken by the next thread that comes
+// free. The regions must not overlap.
+std::size_t compose(QImage& image, canvas::Surface& surface, std::span<const QRegion> regions,
+                    const QColor& background, const QRectF& clip, std::uint64_t below,
+                    const PixelMask& only);
 
 // Copies the region of `base` into `frame`, an image of the same size, and paints over it
 // the overlay's items that are visible there, bottom first, in bands as compose does.

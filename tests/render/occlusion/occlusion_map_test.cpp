@@ -20,10 +20,11 @@
 namespace render {
 namespace {
 
-// Culling occluded items changes no pixel: dense drawings painted with them culled
-// equal the same drawings with every item painted, in regions of any size and place. One
+// Culling occluded items changes no pixel by more than a level: dense drawings painted with
+// them culled equal the same drawings with every item painted, in regions of any size and
+// place, but where strokes that cover a pixel only in part together all but hide it. One
 // drawing mixes shapes of every kind and style, the other piles up freehand strokes.
-TEST(Occlusion, CullingOccludedItemsChangesNoPixel) {
+TEST(Occlusion, CullingOccludedItemsChangesNoPixelBeyondALevel) {
     // Shapes of every kind and style over and beyond the canvas, and a freehand line whose
     // points jump across it, some of it thick.
     const DrawingMix shapes{.area = QRect(QPoint(-20, -20), QPoint(220, 180)),
@@ -56,7 +57,9 @@ TEST(Occlusion, CullingOccludedItemsChangesNoPixel) {
             QImage culled(canvas.size(), QImage::Format_RGB32);
             culled.fill(Qt::white);
             paint_region(culled, s, region, Qt::white);
-            ASSERT_EQ(culled.copy(region), everything.copy(region))
+            ASSERT_EQ(image_difference(culled.copy(region), everything.copy(region), kCulledLevels)
+                          .text(),
+                      "")
                 << "drawing " << drawing << " in " << region.x() << "," << region.y() << " "
                 << region.width() << "x" << region.height();
         }

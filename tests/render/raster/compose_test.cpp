@@ -8,11 +8,13 @@
 #include <thread>
 
 #include "canvas/font.h"
+#include "render/pixels/pixel_mask.h"
 #include "render/qt_conversions/fonts.h"
 #include "render/qt_conversions/pixel_grid.h"
 #include "render/raster/clip_area.h"
 #include "render/raster/compose.h"
 #include "render/raster/item_painter.h"
+#include "support/drawings/dense_drawing.h"
 #include "support/image_difference.h"
 #include "support/random_drawing.h"
 
@@ -75,6 +77,73 @@ TEST(Compose, ItemsPaintOverWhatOnePainterPaints) {
             paint_item(p, item, clip_area(canvas));
         p.end();
         EXPECT_EQ(over, single) << c.items << " items: " << image_difference(over, single);
+    }
+}
+
+// Composing only some pixels paints each visible item only on the squares where it shows,
+// on an image of its own for each square, in bands cut across the region's longer side, for
+// several regions at once. The pixels composed come out as a paint of every item gives them,
+// within the level that culling below partly covering strokes allows, and no other pixel
+// changes: scattered pixels over a drawing of every kind of item with texts, the rim along
+// the top edge of a coloured-in area where thousands of strokes' ends meet, and the thin
+// rims of a few long strokes across it.
+TEST(Compose, ScatteredPixelsComeOutAsAPaintOfEveryItem) {
+    const QRect canvas(0, 0, 400, 300);
+    canvas::Surface mixed(measure_text);
+    RandomDrawing(5).add(mixed, 3000,
+                         {.area = QRect(QPoint(-20, -20), QPoint(420, 320)), .text_every = 50});
+    canvas::Surface coloured(measure_text);
+    const std::vector<canvas::Point> line = colouring_in(20000, {40, 30}, {360, 270});
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const canvas::Point segment[] = {line[i - 1], line[i]};
+        coloured.create_line(segment, {.width = 3});
+    }
+    PixelMask scattered(canvas), edge(canvas), rims(canvas);
+    RandomDrawing pick(9);
+    for (int i = 0; i < 3000; ++i) {
+        const canvas::Point p = pick.point(canvas);
+        scattered.add(p.y, p.x, p.x + pick.number(1, 5));
+    }
+    for (int y = 25; y < 31; ++y)
+        edge.add(y, 30, 370);
+    for (int x = 40; x < 360; ++x) {
+        rims.add(30 + x * 2 / 3, x, x + 1);
+        rims.add(280 - x / 2, x, x + 2);
+    }
+    const struct {
+        const char* what;
+        canvas::Surface& surface;
+        const PixelMask& only;
+    } cases[] = {{"scattered pixels", mixed, scattered},
+                 {"the rim of a coloured-in area", coloured, edge},
+                 {"the rims of long strokes", coloured, rims}};
+    for (const auto& c : cases) {
+        // The damage tiles' regions: whole squares of 16 pixels, in two regions apart.
+        QRegion left, right;
+        for (int y = 0; y < canvas.height(); y += 16) {
+            for (int x = 0; x < canvas.width(); x += 16) {
+                const QRect tile(x, y, 16, 16);
+                if (c.only.count(tile) == 0) continue;
+                (x < 200 ? left : right) += tile;
+            }
+        }
+        const QRegion regions[] = {left, right};
+        QImage composed(canvas.size(), QImage::Format_RGB32);
+        composed.fill(Qt::gray);
+        compose(composed, c.surface, regions, Qt::white, clip_area(canvas), UINT64_MAX, c.only);
+        QImage every(canvas.size(), QImage::Format_RGB32);
+        {
+            QPainter p(&every);
+            paint_every_item(p, c.surface, canvas, Qt::white, canvas);
+        }
+        // The pixels outside the mask keep the gray they had.
+        QImage expected = every;
+        for (int y = 0; y < canvas.height(); ++y) {
+            for (int x = 0; x < canvas.width(); ++x) {
+                if (!c.only.contains(x, y)) expected.setPixel(x, y, QColor(Qt::gray).rgb());
+            }
+        }
+        EXPECT_EQ(image_difference(composed, expected, kCulledLevels).text(), "") << c.what;
     }
 }
 

@@ -1,0 +1,73 @@
+#include "render/raster/bands.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegion>
+#include <cstdint>
+#include <string>
+
+namespace render {
+namespace {
+
+std::int64_t pixels(const QRegion& region) {
+    std::int64_t n = 0;
+    for (const QRect& r : region)
+        n += std::int64_t(r.width()) * r.height();
+    return n;
+}
+
+// Whatever the region and the cut, the bands hold its pixels, each once, and as many as
+// the threads can share out; a region too small for threads stays whole. Cut evenly, each
+// band holds a like share of its pixels, across its longer side: the rim along the top of a
+// coloured-in area, a few rows deep, is cut into columns.
+TEST(Bands, HoldTheRegionOnceInShares) {
+    QRegion rim(QRect(10, 100, 1000, 4));
+    rim += QRect(500, 104, 16, 16);
+    QRegion scattered;
+    for (int i = 0; i < 40; ++i)
+        scattered += QRect(16 * (i * 7 % 50), 16 * (i * 3 % 30), 16, 16);
+    const struct {
+        const char* what;
+        QRegion region;
+        Cut cut;
+        int threads;
+        std::size_t least, most;  // bands
+        bool columns;
+    } cases[] = {
+        {"a tall rectangle, in rows", QRegion(0, 0, 300, 800), Cut::rows, 8, 32, 32, false},
+        {"a short one, a band a thread", QRegion(0, 0, 300, 130), Cut::rows, 8, 8, 8, false},
+        {"the rim of a coloured-in area", rim, Cut::even, 8, 30, 32, true},
+        {"scattered tiles", scattered, Cut::even, 4, 8, 16, true},
+        {"a small region", QRegion(0, 0, 60, 60), Cut::even, 8, 1, 1, false},
+        {"one thread", QRegion(0, 0, 300, 800), Cut::rows, 1, 1, 1, false},
+    };
+    for (const auto& c : cases) {
+        const std::vector<QRegion> bands = bands_of(c.region, c.threads, c.cut);
+        EXPECT_GE(bands.size(), c.least) << c.what;
+        EXPECT_LE(bands.size(), c.most) << c.what;
+        QRegion all;
+        std::int64_t sum = 0, largest = 0;
+        for (const QRegion& band : bands) {
+            EXPECT_TRUE((all & band).isEmpty()) << c.what << ": bands overlap";
+            all += band;
+            sum += pixels(band);
+            largest = std::max(largest, pixels(band));
+            if (bands.size() > 1) {
+                const QRect b = band.boundingRect(), whole = c.region.boundingRect();
+                EXPECT_EQ(c.columns ? b.width() < whole.width() : b.height() < whole.height(), true)
+                    << c.what;
+            }
+        }
+        EXPECT_EQ(all, c.region) << c.what;
+        EXPECT_EQ(sum, pixels(c.region)) << c.what;
+        if (c.cut == Cut::even && bands.size() > 1) {
+            // A band's share overshoots an even one by no more than a column of the region.
+            EXPECT_LE(largest, pixels(c.region) / std::int64_t(bands.size()) +
+                                   c.region.boundingRect().height())
+                << c.what;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace render
