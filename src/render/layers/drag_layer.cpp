@@ -6,7 +6,7 @@
 
 #include "render/occlusion/occlusion_map.h"
 #include "render/qt_conversions/pixel_grid.h"
-#include "render/raster/item_painter.h"
+#include "render/raster/compose.h"
 
 namespace render {
 
@@ -15,18 +15,16 @@ std::size_t DragLayer::draw(const std::vector<canvas::ItemRef>& bottom_first, co
     image_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
     image_.fill(Qt::transparent);
     area_ = area;
-    QPainter p(&image_);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.translate(-area.left() + kPixelCentre, -area.top() + kPixelCentre);
     ids_.clear();
     for (const canvas::ItemRef& item : bottom_first)
         ids_.push_back(item.id);
-    const std::vector<canvas::ItemRef> shown = visible_items(bottom_first, area);
-    for (const canvas::ItemRef& item : shown)
-        paint_item(p, item, clip);
+    // A group of a thousand strokes, as a press deep in a pile picks, takes one thread
+    // several times as long to cull and draw as the threads of a repaint, each on a band.
+    const std::size_t painted =
+        paint_items(image_, bottom_first, image_.rect(), clip, area.topLeft(), true);
     std::sort(ids_.begin(), ids_.end());
     shifts_.assign(ids_.size(), {});
-    return shown.size();
+    return painted;
 }
 
 void DragLayer::occlude(OcclusionMap& over) const {

@@ -239,13 +239,19 @@ std::size_t paint_over(QImage& frame, const QImage& base,
 // and it takes the image's own paint engine: a part is an image of its own, whose new
 // engine costs more to set up and take down than painting a freehand segment does.
 std::size_t paint_items(QImage& image, std::span<const canvas::ItemRef> bottom_first,
-                        const QRegion& region, const QRectF& clip) {
+                        const QRegion& region, const QRectF& clip, QPoint origin, bool cull) {
     font_resolution();
     return in_bands(image, region, [&](QImage& target, const QRegion& part) {
         auto paint_all = [&](QPainter& p) {
-            for (const canvas::ItemRef& item : bottom_first)
+            p.translate(-origin);
+            const std::vector<canvas::ItemRef> shown =
+                cull ? visible_items({bottom_first.begin(), bottom_first.end()},
+                                     part.boundingRect().translated(origin))
+                     : std::vector<canvas::ItemRef>();
+            const std::span<const canvas::ItemRef> items = cull ? shown : bottom_first;
+            for (const canvas::ItemRef& item : items)
                 paint_item(p, item, clip);
-            return bottom_first.size();
+            return items.size();
         };
         if (&target == &image) {
             QPainter p(&image);

@@ -58,8 +58,11 @@ std::size_t paint_over(QImage& frame, const QImage& base,
 
 // Paints the items, bottom first, over what the region of the image holds, in bands as
 // compose does. The region holds all that the items paint on the image: the device
-// rectangles of their paint bounds. Gives the number of times an item was painted.
+// rectangles of their paint bounds. The image's top-left pixel is the canvas's pixel at
+// `origin`, and the region is in the image's pixels. With `cull`, each band leaves out the
+// items that those above occlude there. Gives the number of times an item was painted.
 std::size_t paint_items(QImage& image, std::span<const canvas::ItemRef> bottom_first,
-                        const QRegion& region, const QRectF& clip);
+                        const QRegion& region, const QRectF& clip, QPoint origin = {},
+                        bool cull = false);
 
 }  // namespace render

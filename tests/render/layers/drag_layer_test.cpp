@@ -32,10 +32,16 @@ class DragLayerTest : public ::testing::Test {
     std::size_t painted = 0;
 };
 
-// The layer holds every item of the group, and paints only those that show in it.
+// The layer holds every item of the group, and paints only those that show in it: the
+// lower rectangle, occluded, costs no paint in any band of the layer and changes nothing.
 TEST_F(DragLayerTest, HoldsTheGroupAndPaintsWhatShows) {
     ASSERT_TRUE(layer.active());
-    EXPECT_EQ(painted, 2u) << "the lower rectangle is occluded";
+    DragLayer without;
+    const std::vector<canvas::ItemRef> shown(items.begin() + 1, items.end());
+    EXPECT_EQ(painted, without.draw(shown, area, clip_area(kView)))
+        << "the lower rectangle is occluded";
+    EXPECT_EQ(layer.image(), without.image());
+    EXPECT_GE(painted, 2u);
     for (const canvas::ItemRef& item : items)
         EXPECT_TRUE(layer.holds(item.id));
     EXPECT_FALSE(layer.holds(s.next_id()));

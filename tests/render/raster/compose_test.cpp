@@ -77,6 +77,13 @@ TEST(Compose, ItemsPaintOverWhatOnePainterPaints) {
             paint_item(p, item, clip_area(canvas));
         p.end();
         EXPECT_EQ(over, single) << c.items << " items: " << image_difference(over, single);
+        // On an image of the place alone, as a drag layer is drawn, each band culling what
+        // those above occlude there.
+        QImage place(cover.size(), QImage::Format_RGB32);
+        place.fill(Qt::gray);
+        paint_items(place, items, place.rect(), clip_area(canvas), cover.topLeft(), true);
+        EXPECT_EQ(image_difference(place, single.copy(cover), kCulledLevels).text(), "")
+            << c.items << " items on their place";
     }
 }
 
