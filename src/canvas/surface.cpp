@@ -96,6 +96,14 @@ Box ItemRef::paint_bounds() const {
     return drawn.united({c.x + ink.x0, c.y + ink.y0, c.x + ink.x1, c.y + ink.y1});
 }
 
+Box ItemRef::reach() const {
+    if (kind == Kind::text || points.empty()) return paint_bounds();
+    Box b{double(points[0].x), double(points[0].y), double(points[0].x), double(points[0].y)};
+    for (const Point& p : points)
+        b = b.united({double(p.x), double(p.y), double(p.x), double(p.y)});
+    return b.widened(width / 2.0);
+}
+
 // Blocks of 64 KiB, 2048 items: the standard deque's blocks of 512 bytes hold sixteen, and
 // a freehand drawing of a million items would make 62,500 allocations of them.
 struct Surface::Items

@@ -84,6 +84,10 @@ struct ItemRef {
     Shape shape() const;
     // Where the item can leave paint: its drawn area, and for a text its glyphs' ink too.
     Box paint_bounds() const;
+    // A box that holds paint_bounds, quicker to work out for the questions asked of every
+    // item a repaint meets: a stroke's band reaches no further than half its width beyond
+    // its points.
+    Box reach() const;
 };
 
 // Told of every change, so that a view can repaint what changed.

@@ -252,17 +252,6 @@ bool item_runs(const canvas::ItemRef& item, bool touch, const QRect& region, Vis
     return true;
 }
 
-// A box that holds the item's paint, quicker to work out than its exact bounds: a band of a
-// segment reaches no further than half its width beyond the segment's ends.
-canvas::Box quick_bounds(const canvas::ItemRef& item) {
-    if (item.kind == canvas::Kind::text || item.points.empty()) return item.paint_bounds();
-    canvas::Box b{double(item.points[0].x), double(item.points[0].y), double(item.points[0].x),
-                  double(item.points[0].y)};
-    for (const canvas::Point& p : item.points)
-        b = b.united({double(p.x), double(p.y), double(p.x), double(p.y)});
-    return b.widened(item.width / 2.0);
-}
-
 }  // namespace
 
 OcclusionMap::OcclusionMap(const QRegion& region)
@@ -385,7 +374,7 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
     if (occluded()) return false;
     // Deep in a pile, most items lie where every pixel of their box is painted over, which
     // is quicker to see than the pixels their shape touches.
-    const QRect box = device_rect(quick_bounds(item), region_);
+    const QRect box = device_rect(item.reach(), region_);
     bool hidden = true;
     for (int row = box.top(); row <= box.bottom() && hidden; ++row)
         hidden = occluded(row, box.left(), box.right() + 1);

@@ -94,7 +94,7 @@ void paint_text(QPainter& p, const canvas::ItemRef& item) {
 }  // namespace
 
 void paint_item(QPainter& p, const canvas::ItemRef& item, const QRectF& clip) {
-    const canvas::Box b = item.paint_bounds();
+    const canvas::Box b = item.reach();
     if (b.empty() || b.x1 < clip.left() || b.x0 > clip.right() || b.y1 < clip.top() ||
         b.y0 > clip.bottom()) {
         return;  // nothing of it can show
