@@ -36,16 +36,16 @@ constexpr int kMinBandSide = 16;
 // bands are cut along device rows and columns.
 std::vector<QRegion> bands_of(const QRegion& region, int threads, Cut cut, qreal ratio = 1);
 
-// Runs work(image_over_the_same_pixels, band) for the bands of the region on the threads of
-// the band pool, or work(image, region) on this thread when it is not cut. Each band works
-// through an image of its own over the same pixels, so that each thread has its own painter,
+// Runs work(image_over_the_same_pixels, band) for the bands of the region's rows on the
+// threads of the band pool, or work(image, region) on this thread when it is not cut. Each band
+// works through an image of its own over the same pixels, so that each thread has its own painter,
 // which paints on its band's pixels alone. What the work reads must be settled before, as
 // BandPool::run says. Gives the sum of what the work gave.
 template <class Work>
-std::size_t in_bands(QImage& image, const QRegion& region, Work&& work, Cut cut = Cut::rows) {
+std::size_t in_bands(QImage& image, const QRegion& region, Work&& work) {
     BandPool& pool = BandPool::shared();
     const std::vector<QRegion> parts =
-        bands_of(region, pool.width(), cut, image.devicePixelRatio());
+        bands_of(region, pool.width(), Cut::rows, image.devicePixelRatio());
     if (parts.size() < 2) return work(image, region);
     uchar* const bits = image.bits();
     std::vector<std::size_t> done(parts.size(), 0);
