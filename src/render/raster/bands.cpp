@@ -4,15 +4,44 @@
 
 namespace render {
 
-std::vector<QRegion> bands_of(const QRegion& region, int threads, Cut cut, qreal ratio) {
-    const QRect bounds = region.boundingRect();
+namespace {
+
+// What the cut of a region depends on.
+struct Extent {
+    QRect bounds;
     std::int64_t pixels = 0;
+    bool columns = false;  // bands side by side rather than one above the other
+    int across = 0;        // the side that the bands cut
+};
+
+Extent extent_of(const QRegion& region, Cut cut) {
+    Extent e{region.boundingRect()};
     for (const QRect& r : region)
-        pixels += std::int64_t(r.width()) * r.height();
-    const bool columns = cut == Cut::even && bounds.width() > bounds.height();
-    const int across = columns ? bounds.width() : bounds.height();
-    if (threads < 2 || pixels < kMinForBands || ratio != 1 || across < 2 * threads) return {region};
-    const int count = std::max(threads, std::min(threads * kBandsPerThread, across / kMinBandSide));
+        e.pixels += std::int64_t(r.width()) * r.height();
+    e.columns = cut == Cut::even && e.bounds.width() > e.bounds.height();
+    e.across = e.columns ? e.bounds.width() : e.bounds.height();
+    return e;
+}
+
+int count_for(const Extent& e, int threads, qreal ratio) {
+    if (threads < 2 || e.pixels < kMinForBands || ratio != 1 || e.across < 2 * threads) return 1;
+    return std::max(threads, std::min(threads * kBandsPerThread, e.across / kMinBandSide));
+}
+
+}  // namespace
+
+int band_count(const QRegion& region, int threads, Cut cut, qreal ratio) {
+    return count_for(extent_of(region, cut), threads, ratio);
+}
+
+std::vector<QRegion> bands_of(const QRegion& region, int threads, Cut cut, qreal ratio) {
+    const Extent e = extent_of(region, cut);
+    const int count = count_for(e, threads, ratio);
+    if (count < 2) return {region};
+    const QRect& bounds = e.bounds;
+    const std::int64_t pixels = e.pixels;
+    const bool columns = e.columns;
+    const int across = e.across;
     // Where each band starts along the side it cuts, from that side's start; the last ends
     // at its end.
     std::vector<int> starts(std::size_t(count) + 1, across);

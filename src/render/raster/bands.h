@@ -35,6 +35,8 @@ constexpr int kMinBandSide = 16;
 // it is too small to cut or its image's pixels are not one to one with the device's, as
 // bands are cut along device rows and columns.
 std::vector<QRegion> bands_of(const QRegion& region, int threads, Cut cut, qreal ratio = 1);
+// How many bands bands_of cuts, 1 when it leaves the region whole.
+int band_count(const QRegion& region, int threads, Cut cut, qreal ratio = 1);
 
 // Runs work(image_over_the_same_pixels, band) for the bands of the region's rows on the
 // threads of the band pool, or work(image, region) on this thread when it is not cut. Each band
@@ -44,9 +46,11 @@ std::vector<QRegion> bands_of(const QRegion& region, int threads, Cut cut, qreal
 template <class Work>
 std::size_t in_bands(QImage& image, const QRegion& region, Work&& work) {
     BandPool& pool = BandPool::shared();
+    // Most repaints are small, and need not build a list of one band.
+    if (band_count(region, pool.width(), Cut::rows, image.devicePixelRatio()) < 2)
+        return work(image, region);
     const std::vector<QRegion> parts =
         bands_of(region, pool.width(), Cut::rows, image.devicePixelRatio());
-    if (parts.size() < 2) return work(image, region);
     uchar* const bits = image.bits();
     std::vector<std::size_t> done(parts.size(), 0);
     pool.run(int(parts.size()), [&](int i) {

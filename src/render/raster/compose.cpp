@@ -243,7 +243,9 @@ std::size_t paint_items(QImage& image, std::span<const canvas::ItemRef> bottom_f
     font_resolution();
     return in_bands(image, region, [&](QImage& target, const QRegion& part) {
         auto paint_all = [&](QPainter& p) {
-            p.translate(-origin);
+            // A freehand motion comes here for one segment; a translation by nothing would
+            // still cost it a new transform.
+            if (!origin.isNull()) p.translate(-origin);
             const std::vector<canvas::ItemRef> shown =
                 cull ? visible_items({bottom_first.begin(), bottom_first.end()},
                                      part.boundingRect().translated(origin))
