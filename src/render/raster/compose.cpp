@@ -170,9 +170,7 @@ std::size_t compose_part(QImage& image, const canvas::Surface& surface, const QR
 // Each band finds what is visible in it and paints it. The threads only read the surface,
 // which is settled below `below` first, and take the fonts' resolution as it is now.
 std::size_t compose(QImage& image, canvas::Surface& surface, const QRegion& region,
-                    const QColor& background, const QRectF& clip, std::uint64_t below,
-                    const PixelMask* only) {
-    if (only) return compose(image, surface, std::span(&region, 1), background, clip, below, *only);
+                    const QColor& background, const QRectF& clip, std::uint64_t below) {
     surface.settle_below(below);
     font_resolution();
     return in_bands(image, region, [&](QImage& target, const QRegion& part) {

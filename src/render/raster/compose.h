@@ -34,17 +34,14 @@ std::vector<canvas::ItemRef> visible_in(const canvas::Surface& surface, Occlusio
 // bands that threads paint at once; each band comes out as a clipped repaint of that band
 // alone would, pixel for pixel. Gives the number of times an item was painted, once for
 // each band it was painted in.
-//
-// With `only`, on an image whose pixels are the canvas's one to one, just the pixels of the
-// region that are also in `only` are composed, and no other pixel of the image changes: what
-// is visible only elsewhere is not even looked for.
 std::size_t compose(QImage& image, canvas::Surface& surface, const QRegion& region,
-                    const QColor& background, const QRectF& clip, std::uint64_t below = UINT64_MAX,
-                    const PixelMask* only = nullptr);
+                    const QColor& background, const QRectF& clip, std::uint64_t below = UINT64_MAX);
 
-// Composes the pixels of `only` in each of the regions as compose does, the regions' bands
-// shared among the band pool's threads in one run, each taken by the next thread that comes
-// free. The regions must not overlap.
+// The same, on an image whose pixels are the canvas's one to one, for just the pixels of
+// each region that are also in `only`; no other pixel of the image changes, and what is
+// visible only elsewhere is not even looked for. The regions' bands are shared among the
+// band pool's threads in one run, each taken by the next thread that comes free. The
+// regions must not overlap.
 std::size_t compose(QImage& image, canvas::Surface& surface, std::span<const QRegion> regions,
                     const QColor& background, const QRectF& clip, std::uint64_t below,
                     const PixelMask& only);
