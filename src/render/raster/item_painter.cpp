@@ -2,11 +2,14 @@
 
 #include <QPainterPath>
 #include <QPolygonF>
+#include <cmath>
+#include <optional>
 
 #include "render/qt_conversions/colour.h"
 #include "render/qt_conversions/fonts.h"
 #include "render/qt_conversions/pixel_grid.h"
 #include "render/raster/clip_area.h"
+#include "render/raster/line_pieces.h"
 
 namespace render {
 namespace {
@@ -51,6 +54,23 @@ void paint_box_shape(QPainter& p, const canvas::ItemRef& item, const QRectF& cli
     p.fillPath(band, to_qcolor(item.outline));
 }
 
+// Whether a segment's band reaches far enough along either side to be filled in pieces.
+bool long_band(canvas::Point a, canvas::Point b) {
+    return std::max(std::abs(double(b.x) - a.x), std::abs(double(b.y) - a.y)) > 2 * kPieceLength;
+}
+
+// The canvas rectangle that the painter's device shows, with a pixel more on every side,
+// when the device's pixels are the canvas's one to one, shifted by whole pixels; nothing
+// otherwise, as on a scaled screen, where cuts at canvas coordinates would not fall between
+// device pixels.
+std::optional<QRectF> one_to_one_view(const QPainter& p) {
+    const QTransform& t = p.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || !p.device()) return std::nullopt;
+    if (t.dx() - std::floor(t.dx()) != kPixelCentre || t.dy() - std::floor(t.dy()) != kPixelCentre)
+        return std::nullopt;
+    return QRectF(-t.dx() - 1, -t.dy() - 1, p.device()->width() + 2, p.device()->height() + 2);
+}
+
 // Lines are filled as their bands rather than stroked with a pen: Qt cuts stroked lines
 // to the clip before it strokes them, which moves their edges by a fraction of a pixel
 // when only part of the canvas is repainted; a filled band looks the same however it is
@@ -68,7 +88,14 @@ void paint_line(QPainter& p, const canvas::ItemRef& item, const QRectF& clip) {
     if (item.points.size() == 2) {
         const canvas::Point a = item.points[0], b = item.points[1];
         if (a == b) return;  // butt ends on a segment of no length draw nothing
-        p.drawPolygon(band(a, b));
+        const std::optional<QRectF> view =
+            long_band(a, b) ? one_to_one_view(p) : std::optional<QRectF>();
+        if (!view) {
+            p.drawPolygon(band(a, b));
+            return;
+        }
+        for (const QPolygonF& piece : band_pieces(segment_band(a, b, item.width), *view))
+            p.drawPolygon(within_clip(piece.boundingRect(), clip) ? piece : cut_to(piece, clip));
         return;
     }
     // A line of several segments is the union of their bands.

@@ -4,17 +4,9 @@
 
 #include <cmath>
 
+#include "support/polygon_area.h"
 namespace render {
 namespace {
-
-double area(const QPolygonF& p) {
-    double twice = 0;
-    for (qsizetype i = 0; i < p.size(); ++i) {
-        const QPointF a = p[i], b = p[(i + 1) % p.size()];
-        twice += a.x() * b.y() - b.x() * a.y();
-    }
-    return std::abs(twice) / 2;
-}
 
 bool within(const QPolygonF& p, const QRectF& r) {
     for (const QPointF& q : p) {
@@ -48,11 +40,11 @@ TEST(ClipArea, CutsAPolygonToTheRectangle) {
     const QPolygonF corner({QPointF(80, 30), QPointF(120, 30), QPointF(120, 70), QPointF(80, 70)});
     const QPolygonF cut = cut_to(corner, r);
     EXPECT_TRUE(within(cut, r));
-    EXPECT_NEAR(area(cut), 400, 1e-6);
+    EXPECT_NEAR(polygon_area(cut), 400, 1e-6);
     // A long band of a stroke from far off to far off keeps the part across the rectangle.
     const QPolygonF band(
         {QPointF(-1e6, 20), QPointF(1e6, 20), QPointF(1e6, 23), QPointF(-1e6, 23)});
-    EXPECT_NEAR(area(cut_to(band, r)), 300, 1e-3);
+    EXPECT_NEAR(polygon_area(cut_to(band, r)), 300, 1e-3);
 }
 
 // An ellipse far larger than the canvas comes out as few points, all within the clip area, and
@@ -90,7 +82,7 @@ TEST(ClipArea, AHugeEllipseFollowsItsCurveWhereItShows) {
     EXPECT_GT(chords, 10);
     // Chords stay inside the curve, so the polygon keeps within what the ellipse covers.
     const QPolygonF small = ellipse_in_clip(QPointF(100, 75), 40, 20, clip);
-    EXPECT_NEAR(area(small), M_PI * 40 * 20, M_PI * 40 * 20 * 0.01);
+    EXPECT_NEAR(polygon_area(small), M_PI * 40 * 20, M_PI * 40 * 20 * 0.01);
 }
 
 }  // namespace
