@@ -97,11 +97,31 @@ void Compositor::compose_base(std::span<const QRegion> regions, const PixelMask&
 // around its items, and each motion of its drag what that motion uncovers. A scaled base is
 // composed tile by tile, as its pixels do not fall on the canvas's one to one.
 void Compositor::compose_damage(const QRegion& region, bool layer,
-                                std::span<const canvas::ItemRef> bottom_first_overlay) {
+                                std::span<const canvas::ItemRef> bottom_first_overlay,
+                                const CulledOverlay* culled) {
     if (!damage_->any_in(region.boundingRect())) return;
     if (base_.devicePixelRatio() != 1) {
         for (const QRegion& damaged : damage_->take(region.boundingRect()))
             compose_base(damaged);
+        return;
+    }
+    if (culled) {
+        // The bands lie on the tiles' rows, so their damage comes out as regions apart; what
+        // each needs is gathered into one mask over them all.
+        std::vector<QRegion> regions;
+        PixelMask need(region.boundingRect() & canvas_);
+        for (const OcclusionMap& over : culled->occlusion) {
+            PixelMask in_band;
+            for (QRegion& r : damage_->take(over, in_band))
+                regions.push_back(std::move(r));
+            const QRect b = in_band.bounds();
+            for (int row = b.top(); row <= b.bottom(); ++row) {
+                const std::span<const std::uint64_t> words = in_band.row_words(row);
+                for (std::size_t w = 0; w < words.size(); ++w)
+                    need.add_bits(row, b.left() + 64 * int(w), words[w]);
+            }
+        }
+        compose_base(regions, need);
         return;
     }
     OcclusionMap over(region);
@@ -165,10 +185,15 @@ void Compositor::paint(QPainter& screen, const QRegion& region) {
     // and the copy goes to the screen.
     std::vector<canvas::ItemRef> overlay;
     if (!layer) overlay = item_refs(surface_, overlay_);
-    compose_damage(region, layer, overlay);
     const bool direct = overlay.size() <= kMaxDirect;
+    // Drawn over a copy of the base, the overlay is culled once for both the damage that it
+    // leaves showing and its own paint.
+    const CulledOverlay culled =
+        direct ? CulledOverlay()
+               : cull_overlay(overlay, region, DamageTiles::kTile, base_.devicePixelRatio());
+    compose_damage(region, layer, overlay, direct ? nullptr : &culled);
     const QImage& shown = direct ? base_ : frame_;
-    if (!direct) work_.items_painted += paint_over(frame_, base_, overlay, region, clip());
+    if (!direct) work_.items_painted += paint_over(frame_, base_, culled, clip());
     screen.setCompositionMode(QPainter::CompositionMode_Source);
     const qreal ratio = base_.devicePixelRatio();
     for (const QRect& r : region) {

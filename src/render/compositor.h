@@ -17,6 +17,7 @@
 
 namespace render {
 
+struct CulledOverlay;
 class DamageTiles;
 class DragLayer;
 class OcclusionMap;
@@ -86,8 +87,10 @@ class Compositor : public canvas::SurfaceObserver {
     void compose_base(const QRegion& region);
     // Only the pixels of `only` in the regions.
     void compose_base(std::span<const QRegion> regions, const PixelMask& only);
+    // With the overlay culled band by band, its maps say what it occludes.
     void compose_damage(const QRegion& region, bool layer,
-                        std::span<const canvas::ItemRef> bottom_first_overlay);
+                        std::span<const canvas::ItemRef> bottom_first_overlay,
+                        const CulledOverlay* culled = nullptr);
     void draw_into_base(std::span<const canvas::ItemId> bottom_first);
     void flatten_overlay();
     void sort_overlay();

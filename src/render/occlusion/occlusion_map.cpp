@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "render/occlusion/band_share.h"
 #include "render/pixels/bit_rows.h"
@@ -439,6 +440,11 @@ bool paints_into(const canvas::ItemRef& item, const QRect& region) {
 std::vector<canvas::ItemRef> visible_items(std::vector<canvas::ItemRef> items,
                                            const QRect& region) {
     OcclusionMap occlusion(region);
+    return visible_items(std::move(items), occlusion);
+}
+
+std::vector<canvas::ItemRef> visible_items(std::vector<canvas::ItemRef> items,
+                                           OcclusionMap& occlusion) {
     std::vector<bool> keep(items.size(), false);
     for (std::size_t i = items.size(); i-- > 0 && !occlusion.occluded();)
         keep[i] = occlusion.admit(items[i]);

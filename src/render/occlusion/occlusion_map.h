@@ -79,6 +79,9 @@ class OcclusionMap {
 // The list is filtered where it stands, as a repaint's lists are long.
 std::vector<canvas::ItemRef> visible_items(std::vector<canvas::ItemRef> bottom_first,
                                            const QRect& region);
+// The same in the map's region, which is left with what they occlude.
+std::vector<canvas::ItemRef> visible_items(std::vector<canvas::ItemRef> bottom_first,
+                                           OcclusionMap& occlusion);
 
 // Calls touched(row, x0, x1) for runs [x0, x1) of the rows of `clip` that hold every pixel
 // the item's paint can change there.

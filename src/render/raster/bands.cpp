@@ -34,7 +34,7 @@ int band_count(const QRegion& region, int threads, Cut cut, qreal ratio) {
     return count_for(extent_of(region, cut), threads, ratio);
 }
 
-std::vector<QRegion> bands_of(const QRegion& region, int threads, Cut cut, qreal ratio) {
+std::vector<QRegion> bands_of(const QRegion& region, int threads, Cut cut, qreal ratio, int align) {
     const Extent e = extent_of(region, cut);
     const int count = count_for(e, threads, ratio);
     if (count < 2) return {region};
@@ -46,8 +46,12 @@ std::vector<QRegion> bands_of(const QRegion& region, int threads, Cut cut, qreal
     // at its end.
     std::vector<int> starts(std::size_t(count) + 1, across);
     if (cut == Cut::rows) {
-        for (int i = 0; i < count; ++i)
-            starts[std::size_t(i)] = int(std::int64_t(across) * i / count);
+        starts[0] = 0;
+        for (int i = 1; i < count; ++i) {
+            const int row = bounds.top() + int(std::int64_t(across) * i / count);
+            const int below = (row % align + align) % align;
+            starts[std::size_t(i)] = std::max(0, row - below - bounds.top());
+        }
     } else {
         // The region's pixels in each row or column, as steps where its rectangles start and
         // end, and the cuts at equal shares of them.

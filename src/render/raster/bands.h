@@ -33,8 +33,11 @@ constexpr int kMinBandSide = 16;
 
 // The bands of the region for `threads` threads, as in_bands cuts it; the region whole when
 // it is too small to cut or its image's pixels are not one to one with the device's, as
-// bands are cut along device rows and columns.
-std::vector<QRegion> bands_of(const QRegion& region, int threads, Cut cut, qreal ratio = 1);
+// bands are cut along device rows and columns. Cut by rows, the cuts can be made to fall on
+// multiples of `align`, such as the rows of the damage tiles, so that no tile lies in two
+// bands; fewer bands may then come out.
+std::vector<QRegion> bands_of(const QRegion& region, int threads, Cut cut, qreal ratio = 1,
+                              int align = 1);
 // How many bands bands_of cuts, 1 when it leaves the region whole.
 int band_count(const QRegion& region, int threads, Cut cut, qreal ratio = 1);
 

@@ -211,24 +211,51 @@ std::size_t compose(QImage& image, canvas::Surface& surface, std::span<const QRe
     return std::accumulate(done.begin(), done.end(), std::size_t{0});
 }
 
-std::size_t paint_over(QImage& frame, const QImage& base,
-                       std::span<const canvas::ItemRef> bottom_first, const QRegion& region,
+CulledOverlay cull_overlay(std::span<const canvas::ItemRef> bottom_first, const QRegion& region,
+                           int tile, qreal ratio) {
+    BandPool& pool = BandPool::shared();
+    CulledOverlay out;
+    out.bands = bands_of(region, pool.width(), Cut::rows, ratio, tile);
+    const std::size_t n = out.bands.size();
+    out.occlusion.reserve(n);
+    for (const QRegion& band : out.bands)
+        out.occlusion.emplace_back(band);
+    out.visible.resize(n);
+    auto cull = [&](int i) {
+        const std::size_t b = std::size_t(i);
+        out.visible[b] =
+            visible_items({bottom_first.begin(), bottom_first.end()}, out.occlusion[b]);
+    };
+    if (n < 2) {
+        if (n == 1) cull(0);
+        return out;
+    }
+    pool.run(int(n), cull);
+    return out;
+}
+
+std::size_t paint_over(QImage& frame, const QImage& base, const CulledOverlay& overlay,
                        const QRectF& clip) {
     font_resolution();
-    return in_bands(frame, region, [&](QImage& target, const QRegion& part) {
-        std::size_t painted = 0;
-        for (const QRect& r : part) {
+    auto paint_band = [&](QImage& target, std::size_t b) {
+        for (const QRect& r : overlay.bands[b]) {
             PartPainter rect(target, r);
             rect.copy(base);
             QPainter& p = rect.canvas();
-            for (const canvas::ItemRef& item :
-                 visible_items({bottom_first.begin(), bottom_first.end()}, r)) {
+            for (const canvas::ItemRef& item : overlay.visible[b])
                 paint_item(p, item, clip);
-                ++painted;
-            }
         }
-        return painted;
+        return overlay.visible[b].size() * std::size_t(overlay.bands[b].rectCount());
+    };
+    const std::size_t n = overlay.bands.size();
+    if (n < 2) return n == 1 ? paint_band(frame, 0) : 0;
+    uchar* const bits = frame.bits();
+    std::vector<std::size_t> done(n, 0);
+    BandPool::shared().run(int(n), [&](int i) {
+        QImage same(bits, frame.width(), frame.height(), frame.bytesPerLine(), frame.format());
+        done[std::size_t(i)] = paint_band(same, std::size_t(i));
     });
+    return std::accumulate(done.begin(), done.end(), std::size_t{0});
 }
 
 // A band holds only some of each item, and a painter on a part of the image spares the

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "canvas/surface.h"
+#include "render/occlusion/occlusion_map.h"
 
 namespace render {
 
-class OcclusionMap;
 class PixelMask;
 
 // The items below `below` in the stacking order that are visible in the region of device
@@ -46,11 +46,23 @@ std::size_t compose(QImage& image, canvas::Surface& surface, std::span<const QRe
                     const QColor& background, const QRectF& clip, std::uint64_t below,
                     const PixelMask& only);
 
-// Copies the region of `base` into `frame`, an image of the same size, and paints over it
-// the overlay's items that are visible there, bottom first, in bands as compose does.
-// Gives the number of times an item was painted.
-std::size_t paint_over(QImage& frame, const QImage& base,
-                       std::span<const canvas::ItemRef> bottom_first, const QRegion& region,
+// The overlay's items culled band by band over a region of a paint: what each band's
+// damage below needs to know of what they occlude, and what its paint draws of them. The
+// bands are cut by rows on the damage tiles' rows, so that no tile lies in two of them.
+struct CulledOverlay {
+    std::vector<QRegion> bands;
+    std::vector<OcclusionMap> occlusion;                // what the items occlude in each band
+    std::vector<std::vector<canvas::ItemRef>> visible;  // in each band, bottom first
+};
+// The threads of the band pool cull the bands side by side; they only read the items. On
+// an image whose pixels are not the canvas's one to one, the region stays one band.
+CulledOverlay cull_overlay(std::span<const canvas::ItemRef> bottom_first, const QRegion& region,
+                           int tile, qreal ratio);
+
+// Copies the bands of `base` into `frame`, an image of the same size, and paints over each
+// the overlay's items visible there, bottom first, the bands side by side. Gives the number
+// of times an item was painted.
+std::size_t paint_over(QImage& frame, const QImage& base, const CulledOverlay& overlay,
                        const QRectF& clip);
 
 // Paints the items, bottom first, over what the region of the image holds, in bands as

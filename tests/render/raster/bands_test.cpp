@@ -19,7 +19,8 @@ std::int64_t pixels(const QRegion& region) {
 // Whatever the region and the cut, the bands hold its pixels, each once, and as many as
 // the threads can share out; a region too small for threads stays whole. Cut evenly, each
 // band holds a like share of its pixels, across its longer side: the rim along the top of a
-// coloured-in area, a few rows deep, is cut into columns.
+// coloured-in area, a few rows deep, is cut into columns. Cuts by rows can be made to fall
+// on the damage tiles' rows.
 TEST(Bands, HoldTheRegionOnceInShares) {
     QRegion rim(QRect(10, 100, 1000, 4));
     rim += QRect(500, 104, 16, 16);
@@ -33,6 +34,7 @@ TEST(Bands, HoldTheRegionOnceInShares) {
         int threads;
         std::size_t least, most;  // bands
         bool columns;
+        int align = 1;  // the rows that cuts by rows fall on
     } cases[] = {
         {"a tall rectangle, in rows", QRegion(0, 0, 300, 800), Cut::rows, 8, 32, 32, false},
         {"a short one, a band a thread", QRegion(0, 0, 300, 130), Cut::rows, 8, 8, 8, false},
@@ -40,9 +42,10 @@ TEST(Bands, HoldTheRegionOnceInShares) {
         {"scattered tiles", scattered, Cut::even, 4, 8, 16, true},
         {"a small region", QRegion(0, 0, 60, 60), Cut::even, 8, 1, 1, false},
         {"one thread", QRegion(0, 0, 300, 800), Cut::rows, 1, 1, 1, false},
+        {"rows on the tiles' rows", QRegion(5, 213, 1003, 70), Cut::rows, 8, 4, 5, false, 16},
     };
     for (const auto& c : cases) {
-        const std::vector<QRegion> bands = bands_of(c.region, c.threads, c.cut);
+        const std::vector<QRegion> bands = bands_of(c.region, c.threads, c.cut, 1, c.align);
         EXPECT_GE(bands.size(), c.least) << c.what;
         EXPECT_LE(bands.size(), c.most) << c.what;
         QRegion all;
@@ -58,6 +61,8 @@ TEST(Bands, HoldTheRegionOnceInShares) {
                     << c.what;
             }
         }
+        for (std::size_t i = 1; i < bands.size(); ++i)
+            EXPECT_EQ(bands[i].boundingRect().top() % c.align, 0) << c.what << ", band " << i;
         EXPECT_EQ(all, c.region) << c.what;
         EXPECT_EQ(sum, pixels(c.region)) << c.what;
         if (c.cut == Cut::even && bands.size() > 1) {
