@@ -78,8 +78,10 @@ std::optional<QRectF> one_to_one_view(const QPainter& p) {
 void paint_line(QPainter& p, const canvas::ItemRef& item, const QRectF& clip) {
     if (item.outline == canvas::kNoColour || item.width <= 0) return;
     const QColor colour = to_qcolor(item.outline);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
+    // A repaint fills thousands of strokes, mostly of one colour, one after the other: a new
+    // pen and brush for each would cost Qt an allocation and a change of its fill's state.
+    if (p.pen().style() != Qt::NoPen) p.setPen(Qt::NoPen);
+    if (p.brush().style() != Qt::SolidPattern || p.brush().color() != colour) p.setBrush(colour);
     auto band = [&](canvas::Point a, canvas::Point b) {
         const std::array<QPointF, 4> c = segment_band(a, b, item.width);
         const QPolygonF q({c[0], c[1], c[2], c[3]});
