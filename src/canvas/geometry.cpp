@@ -152,15 +152,19 @@ bool segment_frame(Point a, Point b, SegmentFrame& out) {
     return true;
 }
 
-Box segment_band_bounds(Point a, Point b, double width) {
-    SegmentFrame f;
-    if (width <= 0 || !segment_frame(a, b, f)) return {};
-    const double h = width / 2;
+// The bounds of the band of half width h about the segment whose frame is f.
+Box band_bounds(Point a, Point b, double h, const SegmentFrame& f) {
     const double nx = -f.uy * h, ny = f.ux * h;
     const double xs[] = {a.x + nx, a.x - nx, b.x + nx, b.x - nx};
     const double ys[] = {a.y + ny, a.y - ny, b.y + ny, b.y - ny};
     return {*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4),
             *std::max_element(xs, xs + 4), *std::max_element(ys, ys + 4)};
+}
+
+Box segment_band_bounds(Point a, Point b, double width) {
+    SegmentFrame f;
+    if (width <= 0 || !segment_frame(a, b, f)) return {};
+    return band_bounds(a, b, width / 2, f);
 }
 
 // ---- texts
@@ -206,10 +210,12 @@ bool segment_band_overlaps(Point a, Point b, double width, const Box& box) {
     if (width <= 0 || !has_area(box) || !segment_frame(a, b, f)) return false;
     // Separating axes: the box's two axes (covered by the band's bounding box) and the
     // band's own two. The shapes share area unless some axis keeps them apart or touching.
-    if (!share_area(segment_band_bounds(a, b, width), box)) return false;
+    // The frame serves the bounds too: a repaint asks this of every item whose box meets
+    // what it repaints, thousands in a pile, and the length is the dearest part of it.
+    const double h = width / 2;
+    if (!share_area(band_bounds(a, b, h, f), box)) return false;
     const double cx[] = {box.x0, box.x1, box.x1, box.x0};
     const double cy[] = {box.y0, box.y0, box.y1, box.y1};
-    const double h = width / 2;
     const double axes[2][2] = {{f.ux, f.uy}, {-f.uy, f.ux}};
     const double band_lo[2] = {0, -h}, band_hi[2] = {f.length, h};
     for (int k = 0; k < 2; ++k) {
