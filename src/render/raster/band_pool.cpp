@@ -1,13 +1,17 @@
 #include "render/raster/band_pool.h"
 
+#include <QThread>
 #include <algorithm>
 
 namespace render {
 
 // Up to eight bands: beyond that, a band of a full repaint grows too thin for its share of
-// the items that cross it to pay for its thread.
+// the items that cross it to pay for its thread. Qt counts the processors this process may
+// run on, where the standard library counts the machine's: a program held to one core, as a
+// container or taskset holds it, would otherwise cut every repaint into bands that one core
+// takes in turn, each finding again what lies in it.
 BandPool& BandPool::shared() {
-    static BandPool pool(int(std::min(std::thread::hardware_concurrency(), 8u)));
+    static BandPool pool(std::clamp(QThread::idealThreadCount(), 1, 8));
     return pool;
 }
 

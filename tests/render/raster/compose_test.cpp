@@ -5,12 +5,12 @@
 #include <QImage>
 #include <QPainter>
 #include <string>
-#include <thread>
 
 #include "canvas/font.h"
 #include "render/pixels/pixel_mask.h"
 #include "render/qt_conversions/fonts.h"
 #include "render/qt_conversions/pixel_grid.h"
+#include "render/raster/band_pool.h"
 #include "render/raster/clip_area.h"
 #include "render/raster/compose.h"
 #include "render/raster/item_painter.h"
@@ -25,7 +25,7 @@ namespace {
 // one painter's, pixel for pixel, also where band edges cut through shapes and texts and
 // for a region that starts away from the image's corner.
 TEST(Compose, BandsPaintWhatOnePainterPaints) {
-    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one thread paints alone";
+    if (BandPool::shared().width() < 2) GTEST_SKIP() << "one thread paints alone";
     canvas::Surface s(measure_text);
     // Dense enough that a repaint of it is cut into bands for threads to paint.
     RandomDrawing(11).add(s, 6000, {.area = QRect(QPoint(-20, -20), QPoint(420, 320))});
@@ -160,7 +160,7 @@ TEST(Compose, ScatteredPixelsComeOutAsAPaintOfEveryItem) {
 // measure, Qt's fonts unasked, gives each text a box wide enough for its ink, as Qt's
 // measure does: a band paints only the texts whose box reaches into it.
 TEST(Compose, BandsMeetFontsNoneLookedUpBefore) {
-    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one thread paints alone";
+    if (BandPool::shared().width() < 2) GTEST_SKIP() << "one thread paints alone";
     canvas::Surface s([](std::string_view text, std::string_view font) {
         const double px = canvas::parse_font(font).points * kDefaultDpi / kPointsPerInch;
         const double w = px * double(text.size()), h = 1.5 * px;
