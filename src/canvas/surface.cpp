@@ -544,9 +544,17 @@ void Surface::items_from_top(const Box& region, const std::function<void(const I
     index_->blocks_top_down(
         whole_pixels(box),
         [&](std::uint32_t slot) {
-            block.push_back({at(slot).order, slot});
+            block.push_back({0, slot});
         },
         [&](IBox& query) {
+            // The hits of a block lie scattered over the items' memory. Asked for all at
+            // once before any is read, their orders arrive side by side rather than one
+            // cache miss after another: on a coloured-in area a repaint's search meets
+            // thousands of boxes for every pixel it looks at.
+            for (const Hit& hit : block)
+                __builtin_prefetch(&at(hit.second));
+            for (Hit& hit : block)
+                hit.first = at(hit.second).order;
             by_key(block);
             for (const Hit& hit : block) {
                 while (next_far < far.size() && far[next_far].first > hit.first)
