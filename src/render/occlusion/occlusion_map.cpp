@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "render/occlusion/band_share.h"
 #include "render/pixels/bit_rows.h"
@@ -379,13 +380,20 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
     bool hidden = true;
     for (int row = box.top(); row <= box.bottom() && hidden; ++row)
         hidden = occluded(row, box.left(), box.right() + 1);
+    // The runs the item may touch, when they are walked whole, serve again below for what it
+    // covers in part. A thread composes one band at a time, so one list a thread serves.
+    thread_local std::vector<Run> touched;
+    touched.clear();
+    bool walked = false;
     if (!hidden && shows) {
         // Where the item shows is found before what it paints fully occludes any of it.
         QRect open;
         item_runs(item, true, region_, [&](const Run& r) {
             add_open(r.row, r.x0, r.x1, open);
+            touched.push_back(r);
             return true;
         });
+        walked = true;
         hidden = open.isEmpty();
         *shows = open;
     } else if (!hidden) {
@@ -407,7 +415,7 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
             ? band_of(item.points[0], item.points[1], item.width)
             : std::nullopt;
     if (!band) return true;
-    item_runs(item, true, region_, [&](const Run& r) {
+    auto cover = [&](const Run& r) {
         for (int x = r.x0; x < r.x1; x += 64) {
             const std::uint64_t open =
                 ~occluded_bits(r.row, x) & bit_rows::between(0, std::min(64, r.x1 - x));
@@ -418,7 +426,13 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
             }
         }
         return true;
-    });
+    };
+    if (walked) {
+        for (const Run& r : touched)
+            cover(r);
+    } else {
+        item_runs(item, true, region_, cover);
+    }
     return true;
 }
 
