@@ -276,6 +276,9 @@ OcclusionMap::OcclusionMap(const QRegion& region)
         }
         unoccluded_count_ += std::int64_t(r.width()) * r.height();
     }
+    open_top_ = region_.top();
+    open_bottom_ = region_.bottom();
+    shrink_open_rows();
 }
 
 OcclusionMap::OcclusionMap(const QRegion& region, const PixelMask& open) : OcclusionMap(region) {
@@ -290,6 +293,19 @@ OcclusionMap::OcclusionMap(const QRegion& region, const PixelMask& open) : Occlu
             unoccluded_count_ -= newly;
         }
     }
+    shrink_open_rows();
+}
+
+void OcclusionMap::shrink_open_rows() {
+    auto open_at = [&](int row) { return open_in_row_[std::size_t(row - region_.top())] > 0; };
+    while (open_top_ <= open_bottom_ && !open_at(open_top_))
+        ++open_top_;
+    while (open_bottom_ >= open_top_ && !open_at(open_bottom_))
+        --open_bottom_;
+}
+
+QRect OcclusionMap::open_rows() const {
+    return QRect(region_.left(), open_top_, region_.width(), open_bottom_ - open_top_ + 1);
 }
 
 std::uint64_t OcclusionMap::occluded_bits(int row, int x) const {
@@ -344,12 +360,13 @@ void OcclusionMap::occlude(int row, int x0, int x1) {
                             unoccluded_count_ -= newly;
                             return true;
                         });
+    if (open == 0 && (row == open_top_ || row == open_bottom_)) shrink_open_rows();
 }
 
 QRect OcclusionMap::unoccluded() const {
     if (occluded()) return {};
     int top = region_.height(), bottom = -1, left = region_.width(), right = -1;
-    for (int row = 0; row < region_.height(); ++row) {
+    for (int row = open_top_ - region_.top(); row <= open_bottom_ - region_.top(); ++row) {
         if (open_in_row_[std::size_t(row)] == 0) continue;
         const std::uint64_t* line = row_bits(region_.top() + row);
         for (int w = 0; w < words_; ++w) {
@@ -374,9 +391,11 @@ void OcclusionMap::cover_in_part(int row, int x, double share) {
 
 bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
     if (occluded()) return false;
+    // Rows wholly occluded change nothing that the item's runs there could tell.
+    const QRect active = open_rows();
     // Deep in a pile, most items lie where every pixel of their box is painted over, which
     // is quicker to see than the pixels their shape touches.
-    const QRect box = device_rect(item.reach(), region_);
+    const QRect box = device_rect(item.reach(), active);
     bool hidden = true;
     for (int row = box.top(); row <= box.bottom() && hidden; ++row)
         hidden = occluded(row, box.left(), box.right() + 1);
@@ -388,7 +407,7 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
     if (!hidden && shows) {
         // Where the item shows is found before what it paints fully occludes any of it.
         QRect open;
-        item_runs(item, true, region_, [&](const Run& r) {
+        item_runs(item, true, active, [&](const Run& r) {
             add_open(r.row, r.x0, r.x1, open);
             touched.push_back(r);
             return true;
@@ -397,11 +416,11 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
         hidden = open.isEmpty();
         *shows = open;
     } else if (!hidden) {
-        hidden = item_runs(item, true, region_,
+        hidden = item_runs(item, true, active,
                            [&](const Run& r) { return occluded(r.row, r.x0, r.x1); });
     }
     if (hidden) return false;
-    item_runs(item, false, region_, [&](const Run& r) {
+    item_runs(item, false, active, [&](const Run& r) {
         occlude(r.row, r.x0, r.x1);
         return true;
     });
@@ -431,7 +450,7 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
         for (const Run& r : touched)
             cover(r);
     } else {
-        item_runs(item, true, region_, cover);
+        item_runs(item, true, active, cover);
     }
     return true;
 }

@@ -73,6 +73,12 @@ class OcclusionMap {
     // occluded, and a row with none open answers at once.
     std::vector<int> open_in_row_;
     std::int64_t unoccluded_count_;
+    // The first and last rows that hold pixels not yet occluded: along the rim of a pile the
+    // pixels to compose lie two or three rows deep in a band of sixteen, and an item's runs
+    // are walked over these rows alone.
+    int open_top_ = 0, open_bottom_ = -1;
+    void shrink_open_rows();
+    QRect open_rows() const;
 };
 
 // Among items listed bottom first, the ones that are visible in the region, in order.
