@@ -41,6 +41,20 @@ std::vector<QRegion> bands_of(const QRegion& region, int threads, Cut cut, qreal
 // How many bands bands_of cuts, 1 when it leaves the region whole.
 int band_count(const QRegion& region, int threads, Cut cut, qreal ratio = 1);
 
+// Runs work(image_over_the_same_pixels, i) for every i in [0, count) on the threads of the
+// band pool, each call through an image of its own over the image's pixels, so that each
+// thread has its own painter. Gives the sum of what the calls gave.
+template <class Work>
+std::size_t on_pool(QImage& image, int count, Work&& work) {
+    uchar* const bits = image.bits();
+    std::vector<std::size_t> done(std::size_t(count), 0);
+    BandPool::shared().run(count, [&](int i) {
+        QImage same(bits, image.width(), image.height(), image.bytesPerLine(), image.format());
+        done[std::size_t(i)] = work(same, i);
+    });
+    return std::accumulate(done.begin(), done.end(), std::size_t{0});
+}
+
 // Runs work(image_over_the_same_pixels, band) for the bands of the region's rows on the
 // threads of the band pool, or work(image, region) on this thread when it is not cut. Each band
 // works through an image of its own over the same pixels, so that each thread has its own painter,
@@ -54,13 +68,8 @@ std::size_t in_bands(QImage& image, const QRegion& region, Work&& work) {
         return work(image, region);
     const std::vector<QRegion> parts =
         bands_of(region, pool.width(), Cut::rows, image.devicePixelRatio());
-    uchar* const bits = image.bits();
-    std::vector<std::size_t> done(parts.size(), 0);
-    pool.run(int(parts.size()), [&](int i) {
-        QImage same(bits, image.width(), image.height(), image.bytesPerLine(), image.format());
-        done[std::size_t(i)] = work(same, parts[std::size_t(i)]);
-    });
-    return std::accumulate(done.begin(), done.end(), std::size_t{0});
+    return on_pool(image, int(parts.size()),
+                   [&](QImage& same, int i) { return work(same, parts[std::size_t(i)]); });
 }
 
 }  // namespace render

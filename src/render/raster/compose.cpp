@@ -201,14 +201,9 @@ std::size_t compose(QImage& image, canvas::Surface& surface, std::span<const QRe
             painted += compose_part(image, surface, part, background, clip, below, only);
         return painted;
     }
-    uchar* const bits = image.bits();
-    std::vector<std::size_t> done(parts.size(), 0);
-    pool.run(int(parts.size()), [&](int i) {
-        QImage same(bits, image.width(), image.height(), image.bytesPerLine(), image.format());
-        done[std::size_t(i)] =
-            compose_part(same, surface, parts[std::size_t(i)], background, clip, below, only);
+    return on_pool(image, int(parts.size()), [&](QImage& same, int i) {
+        return compose_part(same, surface, parts[std::size_t(i)], background, clip, below, only);
     });
-    return std::accumulate(done.begin(), done.end(), std::size_t{0});
 }
 
 CulledOverlay cull_overlay(std::span<const canvas::ItemRef> bottom_first, const QRegion& region,
@@ -226,8 +221,10 @@ CulledOverlay cull_overlay(std::span<const canvas::ItemRef> bottom_first, const 
         out.visible[b] =
             visible_items({bottom_first.begin(), bottom_first.end()}, out.occlusion[b]);
     };
-    if (n < 2) {
-        if (n == 1) cull(0);
+    // A region too small to cut, as a small group's drag motion repaints, is culled here:
+    // a run of the pool would wake its threads for nothing.
+    if (n == 1) {
+        cull(0);
         return out;
     }
     pool.run(int(n), cull);
@@ -249,13 +246,8 @@ std::size_t paint_over(QImage& frame, const QImage& base, const CulledOverlay& o
     };
     const std::size_t n = overlay.bands.size();
     if (n < 2) return n == 1 ? paint_band(frame, 0) : 0;
-    uchar* const bits = frame.bits();
-    std::vector<std::size_t> done(n, 0);
-    BandPool::shared().run(int(n), [&](int i) {
-        QImage same(bits, frame.width(), frame.height(), frame.bytesPerLine(), frame.format());
-        done[std::size_t(i)] = paint_band(same, std::size_t(i));
-    });
-    return std::accumulate(done.begin(), done.end(), std::size_t{0});
+    return on_pool(frame, int(n),
+                   [&](QImage& same, int i) { return paint_band(same, std::size_t(i)); });
 }
 
 // A band holds only some of each item, and a painter on a part of the image spares the
