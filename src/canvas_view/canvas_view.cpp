@@ -21,6 +21,11 @@ namespace {
 // is longer than the gaps between the motions of a slow drag, and short enough that the
 // exact drawing follows before the eye settles on the group.
 constexpr int kRestMs = 150;
+// Once the last button is up the drag has ended, and it rests this soon after: the paint of
+// its last motion, which Qt holds back a few milliseconds after it is asked for, goes first,
+// and the next press, which no hand gives this soon, finds the group already flattened
+// instead of raising its own on top of it.
+constexpr int kReleaseRestMs = 20;
 
 }  // namespace
 
@@ -106,11 +111,13 @@ void CanvasView::deliver(QMouseEvent* event, PointerEvent::Type type) {
 }
 
 void CanvasView::mousePressEvent(QMouseEvent* event) {
+    released_ = false;
     deliver(event, PointerEvent::Type::press);
 }
 
 // Qt reports the second press of a double click as a double click; it is a press all the same.
 void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
+    released_ = false;
     deliver(event, PointerEvent::Type::press);
 }
 
@@ -120,6 +127,10 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
 
 void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
     deliver(event, PointerEvent::Type::release);
+    if (event->buttons() == Qt::NoButton) {
+        released_ = true;
+        rest_timer_.start(kReleaseRestMs, this);
+    }
 }
 
 // The format of the widget's backing store, which the compositor's images take so that
@@ -134,12 +145,13 @@ QImage::Format CanvasView::paint_format() {
     return QImage::Format_RGB32;
 }
 
-// Each paint of a drag puts the rest off again.
+// Each paint of a drag puts the rest off again, unless the drag has ended.
 void CanvasView::paintEvent(QPaintEvent* event) {
     compositor_->resize(size(), devicePixelRatioF(), paint_format());
     QPainter painter(this);
     compositor_->paint(painter, event->region());
-    if (compositor_->mode() == render::Compositor::Mode::dragging) rest_timer_.start(kRestMs, this);
+    if (!released_ && compositor_->mode() == render::Compositor::Mode::dragging)
+        rest_timer_.start(kRestMs, this);
 }
 
 void CanvasView::timerEvent(QTimerEvent* event) {
@@ -148,6 +160,7 @@ void CanvasView::timerEvent(QTimerEvent* event) {
         return;
     }
     rest_timer_.stop();
+    released_ = false;
     compositor_->rest();
 }
 

@@ -22,7 +22,7 @@ namespace canvas_view {
 // The Qt widget that shows a drawing surface. It owns the surface, and its compositor paints
 // it over the background colour, repainting only what each change of the surface touched.
 // It tells the compositor when a drag has rested: once a paint through the drag layer is
-// followed by a pause.
+// followed by a pause, or the last button has come up.
 //
 // It also delivers mouse events, in canvas coordinates, first to the handlers bound to the
 // tags of the item under the pointer, then to the bindings of the targets it was told of
@@ -75,6 +75,7 @@ class CanvasView : public QWidget {
     QColor background_;
     std::unique_ptr<render::Compositor> compositor_;
     QBasicTimer rest_timer_;
+    bool released_ = false;  // the last button came up, and the rest that follows is due
 
     std::vector<TagBinding> tag_bindings_;
     std::vector<const Bindings*> outer_;

@@ -284,11 +284,17 @@ void Compositor::drop_layer() {
 // the next press raises its own group over a base that already holds this one, and the next
 // drag's layer has nothing in the overlay to flatten first. Should this group move on after
 // all, it comes back out (see lift_rested). Moves not yet painted would start a layer at the
-// next paint; after a rest, they do not.
+// next paint; after a rest, they do not. A group that was raised and never dragged through
+// the layer is flattened too, but for a few items, which cost a paint little: left in the
+// overlay, it would be drawn at every paint, and the next press would raise its own group
+// on top of it, into the flattening of both at once.
 void Compositor::rest() {
     moved_.clear();
-    if (!layer_->active()) return;
-    drop_layer();
+    if (layer_->active()) {
+        drop_layer();
+    } else if (overlay_.size() <= kMaxDirect) {
+        return;
+    }
     sort_overlay();
     rested_ = overlay_;
     rested_from_ = overlay_from_;

@@ -63,8 +63,9 @@ class Compositor : public canvas::SurfaceObserver {
     // be ended: saving and restoring its state would take some 3 % of a freehand motion.
     void paint(QPainter& screen, const QRegion& region);
     // The drag has rested, or ended: a dragged group is drawn exactly again, from the
-    // surface, and flattened into the base. The widget calls this once a paint while
-    // dragging is followed by a pause; tests call it at once.
+    // surface, and flattened into the base, as is a large group raised and left in place.
+    // The widget calls this once a paint while dragging is followed by a pause, and when
+    // the last button comes up; tests call it at once.
     void rest();
 
     Mode mode() const;

@@ -332,6 +332,18 @@ TEST_F(Moving, APressOnADensePileRepaintsWhatItUncovers) {
     mouse.play(release(right, {400, 300}));
 }
 
+// A press whose group never moves, as when the item under the pointer lies outside the pick
+// square, leaves the group on top; once the button is up it goes into the base at once,
+// without a pause to wait for, so that the next press does not raise its group on top of
+// it and flatten both at once.
+TEST_F(Moving, ReleasingTheButtonFlattensTheGroup) {
+    const PressCost cost = press_on_pile(colouring_in(10001, {50, 50}, {750, 550}), 3);
+    ASSERT_GT(cost.picked, 8u) << "more than the few items a paint draws straight on screen";
+    mouse.play(release(right, {400, 300}));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return p.can->compositor().mode() == render::Compositor::Mode::rested; }, 2000));
+}
+
 }  // namespace
 
 namespace {
