@@ -60,6 +60,7 @@ void Compositor::ask_repaint(const QRect& r) {
 // The base has the format the widget paints in, so that copying from it is a plain copy,
 // and the device pixels of the screen.
 void Compositor::resize(QSize size, qreal ratio, QImage::Format format) {
+    mark_raised();
     const QSize device = (QSizeF(size) * ratio).toSize();
     if (canvas_.size() == size && base_.size() == device && base_.devicePixelRatio() == ratio &&
         base_.format() == format) {
@@ -178,6 +179,7 @@ void Compositor::flatten_overlay() {
 
 void Compositor::paint(QPainter& screen, const QRegion& region) {
     pending_ = QRect();
+    mark_raised();
     if (base_.isNull()) return;
     sort_overlay();
     const bool layer = !overlay_.empty() && use_layer();
@@ -290,6 +292,7 @@ void Compositor::drop_layer() {
 // on top of it, into the flattening of both at once.
 void Compositor::rest() {
     moved_.clear();
+    mark_raised();
     if (layer_->active()) {
         drop_layer();
     } else if (overlay_.size() <= kMaxDirect) {
@@ -335,6 +338,7 @@ void Compositor::lift_rested(const canvas::ItemRef& moving, std::int64_t dx, std
 // drawn live, so that a freehand motion costs one segment into the base and one on screen.
 // A group that rested before stays where it is.
 void Compositor::item_created(const canvas::ItemRef& item) {
+    mark_raised();
     drop_layer();
     rested_.clear();
     flatten_overlay();
@@ -344,8 +348,9 @@ void Compositor::item_created(const canvas::ItemRef& item) {
 }
 
 void Compositor::item_changed(const canvas::ItemRef& item, const canvas::Box& old_bounds) {
-    if (layer_->holds(item.id)) drop_layer();
     const QRect before = pixels(old_bounds), after = pixels(item.paint_bounds());
+    mark_raised(item.id, before);
+    if (layer_->holds(item.id)) drop_layer();
     if (item.order < overlay_from_) {
         damage_->mark(before);
         damage_->mark(item);
@@ -357,6 +362,7 @@ void Compositor::item_changed(const canvas::ItemRef& item, const canvas::Box& ol
 // A dragged item of the layer only asks for its two places to be repainted.
 void Compositor::item_moved(const canvas::ItemRef& item, const canvas::Box& old_bounds,
                             std::int64_t dx, std::int64_t dy) {
+    mark_raised(item.id, pixels(old_bounds));
     if (item.order < overlay_from_ && item.order >= rested_from_ && !rested_.empty())
         lift_rested(item, dx, dy);
     if (item.order >= overlay_from_) {
@@ -384,16 +390,31 @@ void Compositor::item_raised(const canvas::ItemRef& item, std::uint64_t old_orde
     drop_layer();
     rested_.clear();
     if (old_order < overlay_from_) {
-        damage_->mark(item);
+        unmarked_.push_back(item.id);
         overlay_.push_back(item.id);
     }
     overlay_sorted_ = false;
     ask_repaint(pixels(item.paint_bounds()));
     // So many items in the overlay would cost too much at every paint: they are flattened.
-    if (overlay_.size() > kMaxOverlay) flatten_overlay();
+    if (overlay_.size() > kMaxOverlay) {
+        mark_raised();
+        flatten_overlay();
+    }
+}
+
+void Compositor::mark_raised(canvas::ItemId changed, const QRect& was) {
+    if (unmarked_.empty()) return;
+    if (const auto it = std::find(unmarked_.begin(), unmarked_.end(), changed);
+        it != unmarked_.end()) {
+        damage_->mark(was);
+        unmarked_.erase(it);
+    }
+    damage_->mark(item_refs(surface_, unmarked_));
+    unmarked_.clear();
 }
 
 void Compositor::all_deleted() {
+    unmarked_.clear();
     layer_->clear();
     rested_.clear();
     overlay_.clear();

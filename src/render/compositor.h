@@ -99,6 +99,10 @@ class Compositor : public canvas::SurfaceObserver {
     bool start_layer();
     void drop_layer();
     void lift_rested(const canvas::ItemRef& moving, std::int64_t dx, std::int64_t dy);
+    // Marks the base damaged where the raised items lay. An item among them that has just
+    // changed is marked where its old bounds were, as its shape there is gone; identifiers
+    // start at 1, so 0 stands for none.
+    void mark_raised(canvas::ItemId changed = 0, const QRect& was = {});
 
     canvas::Surface& surface_;
     QColor background_;
@@ -119,6 +123,10 @@ class Compositor : public canvas::SurfaceObserver {
     // paint.
     std::unique_ptr<DragLayer> layer_;
     std::vector<canvas::ItemId> moved_;
+    // Items raised out of the base since the last paint or other change, whose places there
+    // are yet to be marked damaged: a press raises its whole group before anything reads the
+    // damage, and the group's runs are walked at once on the band pool.
+    std::vector<canvas::ItemId> unmarked_;
     // The group that was flattened into the base when its drag rested, and where it began
     // in the stacking order.
     std::vector<canvas::ItemId> rested_;

@@ -1,11 +1,15 @@
 #include "render/damage/damage_tiles.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <numeric>
 #include <sstream>
 
 #include "render/occlusion/occlusion_map.h"
 #include "render/pixels/bit_rows.h"
+#include "render/qt_conversions/pixel_grid.h"
+#include "render/raster/band_pool.h"
 
 namespace render {
 namespace {
@@ -13,6 +17,14 @@ namespace {
 int floor_div(int a, int b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
+
+// Below this many items, marking them on this thread takes less than handing them to the
+// band pool, whose wake-up costs as much as the runs of some dozens of strokes.
+constexpr std::size_t kManyToMark = 64;
+// Bands a thread, so that the bands that the most strokes cross do not hold up the others,
+// each of at least a few rows, as each band sets up again every stroke that crosses it.
+constexpr int kMarkBandsPerThread = 2;
+constexpr int kMinMarkRows = 4;
 
 // The bits of one tile's row in a word of the mask.
 constexpr std::uint64_t kTileRow = (std::uint64_t{1} << DamageTiles::kTile) - 1;
@@ -75,6 +87,49 @@ void DamageTiles::mark(const canvas::ItemRef& item) {
              column <= (x1 - 1 - canvas_.left()) / kTile; ++column)
             set(column, tile_row);
     });
+}
+
+// A band marks the mask's rows of its own alone, so no two bands write the same word. The
+// strokes of a raised group all cross the pointer's tile row, so bands are cut finer than a
+// tile row to share them out, and two bands may mark the same tile: each does so with one
+// atomic exchange, and counts the tiles that it found unmarked, summed once all are done.
+void DamageTiles::mark(std::span<const canvas::ItemRef> items) {
+    BandPool& pool = BandPool::shared();
+    if (items.size() < kManyToMark || pool.width() < 2 || rows_ == 0) {
+        for (const canvas::ItemRef& item : items)
+            mark(item);
+        return;
+    }
+    std::vector<QRect> reach(items.size());
+    QRect all;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        reach[i] = device_rect(items[i].paint_bounds(), canvas_);
+        all |= reach[i];
+    }
+    if (all.isEmpty()) return;
+    const int bands =
+        std::clamp(all.height() / kMinMarkRows, 1, pool.width() * kMarkBandsPerThread);
+    std::vector<std::size_t> added(std::size_t(bands), 0);
+    pool.run(bands, [&](int b) {
+        const int from = all.top() + all.height() * b / bands;
+        const int to = all.top() + all.height() * (b + 1) / bands;
+        const QRect clip(all.left(), from, all.width(), to - from);
+        std::size_t& count = added[std::size_t(b)];
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (!reach[i].intersects(clip)) continue;
+            each_touched_run(items[i], clip, [&](int row, int x0, int x1) {
+                damage_.add(row, x0, x1);
+                const int tile_row = (row - canvas_.top()) / kTile;
+                for (int column = (x0 - canvas_.left()) / kTile;
+                     column <= (x1 - 1 - canvas_.left()) / kTile; ++column) {
+                    std::atomic_ref<std::uint8_t> tile(marks_[at(column, tile_row)]);
+                    if (tile.load(std::memory_order_relaxed) == 0)
+                        count += tile.exchange(1, std::memory_order_relaxed) == 0;
+                }
+            });
+        }
+    });
+    count_ += std::accumulate(added.begin(), added.end(), std::size_t{0});
 }
 
 bool DamageTiles::any_in(const QRect& area) const {

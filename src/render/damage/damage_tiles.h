@@ -4,6 +4,7 @@
 #include <QRegion>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ class DamageTiles {
     void mark(const QRect& pixels);
     // Marks the pixels that the item's paint can change.
     void mark(const canvas::ItemRef& item);
+    // The same for many items, such as a group that a press raises, in bands of tile rows
+    // on the band pool. What the items hold must stay as it is until it returns.
+    void mark(std::span<const canvas::ItemRef> items);
     bool empty() const { return count_ == 0; }
     // Whether damaged pixels may lie in the area.
     bool any_in(const QRect& area) const;

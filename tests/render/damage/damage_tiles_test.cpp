@@ -97,6 +97,33 @@ TEST(DamageTiles, TakenRegionsNeverOverlapAndHoldEveryPixelShown) {
     }
 }
 
+// A group marked at once, in bands of tile rows, damages the pixels and tiles that its
+// items damage one by one, with items of every kind reaching across bands and past the
+// canvas's cut edges.
+TEST(DamageTiles, AGroupMarkedAtOnceMarksWhatEachItemMarks) {
+    canvas::Surface s(measure_text);
+    RandomDrawing drawing(9);
+    drawing.add(s, 300, {.area = QRect(-30, -30, 210, 160), .shape_reach = 70, .widest = 12});
+    const std::vector<canvas::ItemId> order = s.stacking_order();
+    for (const std::size_t count : {std::size_t{64}, std::size_t{300}}) {
+        std::vector<canvas::ItemRef> group;
+        for (std::size_t i = 0; i < count; ++i)
+            group.push_back(*s.item(order[i]));
+        DamageTiles alone, at_once;
+        for (DamageTiles* tiles : {&alone, &at_once}) {
+            tiles->reset(kCanvas);
+            tiles->take(kCanvas);
+            tiles->mark(QRect(5, 5, 3, 3));  // damage from before stays
+        }
+        for (const canvas::ItemRef& item : group)
+            alone.mark(item);
+        at_once.mark(group);
+        EXPECT_EQ(damaged_pixels(at_once), damaged_pixels(alone)) << count << " items";
+        EXPECT_EQ(at_once.broken(), "") << count << " items";
+        EXPECT_EQ(at_once.take(kCanvas), alone.take(kCanvas)) << count << " items";
+    }
+}
+
 // Pixels that a paint over the base occludes wholly are damaged no more; those it leaves
 // open stay damaged.
 TEST(DamageTiles, ForgetsOnlyWhatIsOccluded) {
