@@ -124,6 +124,10 @@ struct Subject {
 // picked drags nothing, so its motions change no pixel either.
 struct Figures {
     std::vector<double> press, motion, release, freehand;
+    // The floor's freehand motions, measured again right after the subject's: this machine's
+    // speed wanders over the minutes that a pile takes, and a ratio to a floor measured at
+    // the start would follow that drift.
+    std::vector<double> floor_beside;
     int missed = 0;          // presses and motions that changed no pixel
     int quiet_releases = 0;  // releases that needed no repaint
 };
@@ -158,6 +162,8 @@ std::vector<QPoint> presses_on(const std::vector<bench::MixItem>& items,
     return out;
 }
 
+void measure_freehand(bench::XProbe& probe, const Subject& s, Figures& f);
+
 Figures measure(bench::XProbe& probe, const Subject& s) {
     Figures f;
     probe.watch(s.window);
@@ -185,9 +191,22 @@ Figures measure(bench::XProbe& probe, const Subject& s) {
         }
         probe.settle(kQuiet, kLimit);
     }
-    // A freehand line with the left button held, one motion of 3 by 2 pixels at a time, as
-    // a hand draws it, turning back every 20 motions 6 pixels beside where it came, so that
-    // each motion puts ink where there was none.
+    measure_freehand(probe, s, f);
+    return f;
+}
+
+// A freehand line with the left button held, one motion of 3 by 2 pixels at a time, as a
+// hand draws it, turning back every 20 motions 6 pixels beside where it came, so that each
+// motion puts ink where there was none.
+void measure_freehand(bench::XProbe& probe, const Subject& s, Figures& f) {
+    probe.watch(s.window);
+    auto keep = [&](std::vector<double>& into, std::optional<double> us) {
+        if (us) {
+            into.push_back(*us);
+        } else {
+            ++f.missed;
+        }
+    };
     probe.move(s.freehand_from.x(), s.freehand_from.y());
     probe.settle(kQuiet, kLimit);
     probe.press_us(1, kLimit);
@@ -199,7 +218,16 @@ Figures measure(bench::XProbe& probe, const Subject& s) {
     }
     probe.release_us(1, kLimit);
     probe.settle(kQuiet, kLimit);
-    return f;
+}
+
+// Shows a fresh floor window as the subject.
+void show_floor(Subject& s) {
+    s.name = "floor: bare widget";
+    s.floor = std::make_unique<Floor>();
+    s.floor->setFixedSize(kWidth, kHeight);
+    show(*s.floor);
+    s.window = s.floor->winId();
+    s.freehand_from = s.floor->mapToGlobal(kFreehandFrom);
 }
 
 std::string ms(double us) {
@@ -262,15 +290,11 @@ int main(int argc, char** argv) {
                 s.name = plans[k].name;
                 on_gui([&] {
                     if (k == 0) {
-                        s.floor = std::make_unique<Floor>();
-                        s.floor->setFixedSize(kWidth, kHeight);
-                        show(*s.floor);
-                        s.window = s.floor->winId();
+                        show_floor(s);
                         QWidget* w = s.floor.get();
                         s.presses = presses_on(bench::make_criss_cross(1000), [&](canvas::Point p) {
                             return w->mapToGlobal(QPoint(p.x, p.y));
                         });
-                        s.freehand_from = w->mapToGlobal(kFreehandFrom);
                         return;
                     }
                     const std::vector<bench::MixItem> items =
@@ -299,6 +323,13 @@ int main(int argc, char** argv) {
                     s.floor.reset();
                     s.program.reset();
                 });
+                if (k == 0) continue;
+                Subject beside;
+                on_gui([&] { show_floor(beside); });
+                Figures floor;
+                measure_freehand(probe, beside, floor);
+                results.back().second.floor_beside = std::move(floor.freehand);
+                on_gui([&] { beside.floor.reset(); });
             }
         } catch (const std::exception& e) {
             failure = e.what();
@@ -315,8 +346,11 @@ int main(int argc, char** argv) {
     std::printf(
         "\n=== From an XTest event to the window's pixels changing, on Xvfb %dx%d ===\n"
         "%d right-button gestures each: press, %d drag motions, release; the press lands on a "
-        "stroke\n\n",
+        "stroke\n",
         kWidth, kHeight, kGestures, kMotions);
+    std::printf(
+        "free/F: the freehand median over the floor's, measured again right after each "
+        "row\n\n");
     std::printf("%-36s %10s %10s %10s %10s %10s %10s %10s %8s\n", "", "press med", "press p99",
                 "motion med", "motion p99", "release", "free med", "free p99", "free/F");
     const Figures& floor = results.front().second;
@@ -327,12 +361,16 @@ int main(int argc, char** argv) {
         return std::string(buf);
     };
     for (const auto& [name, f] : results) {
-        std::printf("%-36s %10s %10s %10s %10s %10s %10s %10s %8s\n", name.c_str(),
-                    ms(quantile(f.press, 0.5)).c_str(), ms(quantile(f.press, 0.99)).c_str(),
-                    ms(quantile(f.motion, 0.5)).c_str(), ms(quantile(f.motion, 0.99)).c_str(),
-                    f.release.empty() ? "-" : ms(quantile(f.release, 0.5)).c_str(),
-                    ms(quantile(f.freehand, 0.5)).c_str(), ms(quantile(f.freehand, 0.99)).c_str(),
-                    ratio(f.freehand, floor.freehand).c_str());
+        std::printf(
+            "%-36s %10s %10s %10s %10s %10s %10s %10s %8s\n", name.c_str(),
+            ms(quantile(f.press, 0.5)).c_str(), ms(quantile(f.press, 0.99)).c_str(),
+            ms(quantile(f.motion, 0.5)).c_str(), ms(quantile(f.motion, 0.99)).c_str(),
+            f.release.empty() ? "-" : ms(quantile(f.release, 0.5)).c_str(),
+            ms(quantile(f.freehand, 0.5)).c_str(), ms(quantile(f.freehand, 0.99)).c_str(),
+            ratio(f.freehand, f.floor_beside.empty() ? floor.freehand : f.floor_beside).c_str());
+        if (!f.floor_beside.empty())
+            std::printf("    the floor's freehand right after: median %s\n",
+                        ms(quantile(f.floor_beside, 0.5)).c_str());
         if (f.missed || f.quiet_releases) {
             std::printf(
                 "    %d presses and motions changed no pixel; %d of %d releases needed no "
@@ -349,7 +387,7 @@ int main(int argc, char** argv) {
             frames =
                 frames && quantile(f.press, 0.99) <= 16000 && quantile(f.motion, 0.99) <= 16000;
         }
-        freehand = freehand && quantile(f.freehand, 0.5) <= 1.25 * quantile(floor.freehand, 0.5);
+        freehand = freehand && quantile(f.freehand, 0.5) <= 1.25 * quantile(f.floor_beside, 0.5);
     }
     std::printf("\nGoal: every press and drag motion on the piles, p99 within 16 ms: %s\n",
                 frames ? "met" : "NOT met");
