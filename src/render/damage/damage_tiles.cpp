@@ -80,19 +80,30 @@ void DamageTiles::mark(const QRect& pixels) {
 }
 
 void DamageTiles::mark(const canvas::ItemRef& item) {
-    each_touched_run(item, canvas_, [&](int row, int x0, int x1) {
+    count_ += mark_runs(item, canvas_);
+}
+
+// Tiles are marked through an atomic exchange, as two bands of a group's marks may meet in
+// one tile; the load first leaves a marked tile, the common case, without a write.
+std::size_t DamageTiles::mark_runs(const canvas::ItemRef& item, const QRect& clip) {
+    std::size_t added = 0;
+    each_touched_run(item, clip, [&](int row, int x0, int x1) {
         damage_.add(row, x0, x1);
         const int tile_row = (row - canvas_.top()) / kTile;
         for (int column = (x0 - canvas_.left()) / kTile;
-             column <= (x1 - 1 - canvas_.left()) / kTile; ++column)
-            set(column, tile_row);
+             column <= (x1 - 1 - canvas_.left()) / kTile; ++column) {
+            std::atomic_ref<std::uint8_t> tile(marks_[at(column, tile_row)]);
+            if (tile.load(std::memory_order_relaxed) == 0)
+                added += tile.exchange(1, std::memory_order_relaxed) == 0;
+        }
     });
+    return added;
 }
 
 // A band marks the mask's rows of its own alone, so no two bands write the same word. The
 // strokes of a raised group all cross the pointer's tile row, so bands are cut finer than a
-// tile row to share them out, and two bands may mark the same tile: each does so with one
-// atomic exchange, and counts the tiles that it found unmarked, summed once all are done.
+// tile row to share them out; each counts the tiles that it found unmarked, summed once all
+// are done.
 void DamageTiles::mark(std::span<const canvas::ItemRef> items) {
     BandPool& pool = BandPool::shared();
     if (items.size() < kManyToMark || pool.width() < 2 || rows_ == 0) {
@@ -116,17 +127,7 @@ void DamageTiles::mark(std::span<const canvas::ItemRef> items) {
         const QRect clip(all.left(), from, all.width(), to - from);
         std::size_t& count = added[std::size_t(b)];
         for (std::size_t i = 0; i < items.size(); ++i) {
-            if (!reach[i].intersects(clip)) continue;
-            each_touched_run(items[i], clip, [&](int row, int x0, int x1) {
-                damage_.add(row, x0, x1);
-                const int tile_row = (row - canvas_.top()) / kTile;
-                for (int column = (x0 - canvas_.left()) / kTile;
-                     column <= (x1 - 1 - canvas_.left()) / kTile; ++column) {
-                    std::atomic_ref<std::uint8_t> tile(marks_[at(column, tile_row)]);
-                    if (tile.load(std::memory_order_relaxed) == 0)
-                        count += tile.exchange(1, std::memory_order_relaxed) == 0;
-                }
-            });
+            if (reach[i].intersects(clip)) count += mark_runs(items[i], clip);
         }
     });
     count_ += std::accumulate(added.begin(), added.end(), std::size_t{0});

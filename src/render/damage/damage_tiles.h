@@ -76,6 +76,9 @@ class DamageTiles {
     void set(int column, int row);
     void unset(int column, int row);
     void set_tiles(const QRect& pixels);
+    // Marks the pixels of the rows of `clip` that the item's paint can change, and gives the
+    // number of tiles it found unmarked.
+    std::size_t mark_runs(const canvas::ItemRef& item, const QRect& clip);
     // Takes out of the damaged pixels of the marked tiles that meet the area those that
     // pick(row, x, damaged) gives for each row of a tile, bit i for pixel x + i; a tile left
     // with none is unmarked, and taken(column, row) hears of each tile that gave some.
