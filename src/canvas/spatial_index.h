@@ -17,7 +17,8 @@
 
 namespace canvas {
 
-// A box in whole canvas pixels, closed on every side.
+// A box of whole cells, closed on every side: cell k spans k - 1/2 to k + 1/2 (see the
+// surface, which chooses them).
 struct IBox {
     std::int32_t x0, y0, x1, y1;
 };

@@ -44,14 +44,29 @@ std::int64_t limit_shift(std::span<const Point> pts, std::int64_t d, bool along_
     return std::clamp(d, -kCoordLimit - lo, kCoordLimit - hi);
 }
 
-// The whole pixels that a box of the continuous plane touches.
-IBox whole_pixels(const Box& b) {
+// The index keeps boxes in cells one unit wide whose edges lie halfway between whole
+// coordinates, as a view's pixels do, each canvas point at the centre of one. An entry holds
+// every cell that its item's paint bounds touch, edges included, and a query the cells that
+// its box touches: only an entry that meets them can hold an item whose bounds meet the box.
+// A repaint asks for whole pixels, along the rim of a coloured-in area a row or two of them
+// beside thousands of stroke ends that stop a fraction of a pixel short; boxes rounded out
+// to whole coordinates would take all of those as candidates, seven for each item found.
+std::int32_t held(double v) {
     constexpr double lo = std::numeric_limits<std::int32_t>::min();
     constexpr double hi = std::numeric_limits<std::int32_t>::max();
-    return {std::int32_t(std::clamp(std::floor(b.x0), lo, hi)),
-            std::int32_t(std::clamp(std::floor(b.y0), lo, hi)),
-            std::int32_t(std::clamp(std::ceil(b.x1), lo, hi)),
-            std::int32_t(std::clamp(std::ceil(b.y1), lo, hi))};
+    return std::int32_t(std::clamp(v, lo, hi));
+}
+
+IBox entry_cells(const Box& b) {
+    return {held(std::ceil(b.x0 + 0.5) - 1), held(std::ceil(b.y0 + 0.5) - 1),
+            held(std::floor(b.x1 + 0.5)), held(std::floor(b.y1 + 0.5))};
+}
+
+IBox query_cells(const Box& b) {
+    const std::int32_t x0 = held(std::floor(b.x0 + 0.5)), x1 = held(std::ceil(b.x1 + 0.5) - 1);
+    const std::int32_t y0 = held(std::floor(b.y0 + 0.5)), y1 = held(std::ceil(b.y1 + 0.5) - 1);
+    // A box of no width on the edge between two cells touches both.
+    return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
 }
 
 // The style with the options given applied to it; a colour text that names no colour
@@ -206,19 +221,11 @@ Shape Surface::shape_of(const Item& item) const {
     return item_shape(item.kind(), points_of(item), style.width, style.fill != kNoColour, text);
 }
 
-// The index's box of an item must hold its paint, and need not be tight, as every query
-// tests its candidates exactly. A rectangle, an ellipse or a line paints no further than
-// half its width beyond its points, which is quicker to work out than its exact bounds.
+// The index's box of an item holds the cells that its paint touches.
 IBox Surface::index_box(std::uint32_t slot) const {
     const Item& item = at(slot);
-    if (item.kind() == Kind::text) return whole_pixels(ref(slot).paint_bounds());
-    const std::span<const Point> pts = points_of(item);
-    IBox b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
-    for (const Point& p : pts.subspan(1)) {
-        b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
-    }
-    const std::int32_t half = (std::int32_t(styles_[item.style].width) + 1) / 2;
-    return {b.x0 - half, b.y0 - half, b.x1 + half, b.y1 + half};
+    return entry_cells(item.kind() == Kind::text ? ref(slot).paint_bounds()
+                                                 : canvas::bounds(shape_of(item)));
 }
 
 void Surface::unindex(std::uint32_t slot) {
@@ -273,7 +280,7 @@ template <class Test, class Found>
 void Surface::each_hit(const Box& box, const Test& test, const Found& found) const {
     catch_up();
     if (box.empty()) return;
-    index_->all(whole_pixels(box), [&](std::uint32_t slot) {
+    index_->all(query_cells(box), [&](std::uint32_t slot) {
         if (test(slot)) found(slot);
     });
 }
@@ -496,7 +503,7 @@ std::optional<ItemId> Surface::item_at(Point p) const {
     catch_up();
     std::optional<std::uint32_t> best;
     index_->top_down(
-        {p.x - 1, p.y - 1, p.x + 1, p.y + 1},
+        query_cells({p.x - 1.0, p.y - 1.0, p.x + 1.0, p.y + 1.0}),
         [&](std::uint32_t slot) {
             const Item& item = at(slot);
             if (best && item.order < at(*best).order) return;
@@ -531,7 +538,7 @@ void Surface::items_from_top(const Box& region, const std::function<void(const I
         std::sort(hits.begin(), hits.end(), std::greater<>());
     };
     std::vector<Hit> far, block;
-    index_->far_items(whole_pixels(box), [&](std::uint32_t slot) {
+    index_->far_items(query_cells(box), [&](std::uint32_t slot) {
         far.push_back({at(slot).order, slot});
     });
     by_key(far);
@@ -542,7 +549,7 @@ void Surface::items_from_top(const Box& region, const std::function<void(const I
         if (paints_into(item, box)) visit(item);
     };
     index_->blocks_top_down(
-        whole_pixels(box),
+        query_cells(box),
         [&](std::uint32_t slot) {
             block.push_back({0, slot});
         },
@@ -564,7 +571,7 @@ void Surface::items_from_top(const Box& region, const std::function<void(const I
             block.clear();
             narrow(box);
             if (box.empty()) return false;
-            query = whole_pixels(box);
+            query = query_cells(box);
             return true;
         });
     while (!box.empty() && next_far < far.size())

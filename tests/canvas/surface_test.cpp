@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -199,6 +200,87 @@ TEST_F(SurfaceTest, RegionQueriesComeBottomFirst) {
     EXPECT_THAT(s.items_in({99, 99, 100, 100}), ElementsAre(c));
     EXPECT_THAT(s.items_overlapping({9, 5, 11, 7}), ElementsAre(b, a));
     EXPECT_THAT(s.items_overlapping({2, 2, 5, 5}), IsEmpty());  // in a's hollow middle
+}
+
+// The index holds each item by the cells that its bounds touch, and a query asks for the
+// cells that its box touches. Whatever the box, the index finds what a scan of every item
+// finds: a repaint's whole pixels, a row or two deep beside stroke ends that stop a fraction
+// of a pixel short of them, boxes of any place and size, and boxes of no width on the edge
+// between two cells. Items moved and raised are found where they went.
+TEST(SurfaceQueries, FindWhatAScanOfEveryItemFinds) {
+    Surface s{fixed_measure, 16};  // small blocks, so that queries cross many
+    std::mt19937 rng(11);
+    auto coord = [&](int lo, int hi) {
+        return Coord(std::uniform_int_distribution<int>(lo, hi)(rng));
+    };
+    for (int i = 0; i < 600; ++i) {
+        const Point a{coord(0, 200), coord(0, 200)};
+        // Mostly short strokes, some of them ending where others do, as in a pile.
+        const Point b{Coord(a.x + coord(-40, 40)), Coord(a.y + coord(-40, 40))};
+        const int width = coord(0, 9);
+        switch (i % 8) {
+            case 0:
+                s.create_rectangle(a, b, {.fill = i % 16 ? "" : "red", .width = width});
+                break;
+            case 1:
+                s.create_ellipse(a, b, {.fill = "blue", .width = width});
+                break;
+            case 2:
+                s.create_text(a, {.text = "ab"});
+                break;
+            case 3: {
+                const Point pts[] = {a, b, {coord(0, 200), coord(0, 200)}};
+                s.create_line(pts, {.width = width});
+                break;
+            }
+            default: {
+                const Point pts[] = {a, b};
+                s.create_line(pts, {.width = width});
+            }
+        }
+    }
+    s.add_tag_overlapping("moved", {40, 40}, {90, 90});
+    s.raise("moved");
+    s.move("moved", 7, -3);
+    s.settle();
+    const std::vector<ItemId> all = s.stacking_order();
+    auto scan = [&](const auto& keep) {
+        std::vector<ItemId> out;
+        for (const ItemId id : all) {
+            if (keep(*s.item(id))) out.push_back(id);
+        }
+        return out;
+    };
+    auto quarter = [&](int lo, int hi) { return coord(lo * 4, hi * 4) / 4.0; };
+    for (int q = 0; q < 400; ++q) {
+        Box box;
+        if (q % 2 == 0) {
+            // Whole pixels, as a repaint asks for them: pixel p spans p - 1/2 to p + 1/2.
+            const double x = coord(-5, 205), y = coord(-5, 205);
+            box = {x - 0.5, y - 0.5, x + coord(0, 3) + 0.5, y + coord(0, 2) + 0.5};
+        } else {
+            const double x = quarter(-5, 205), y = quarter(-5, 205);
+            box = {x, y, x + quarter(0, q % 3 ? 4 : 0), y + quarter(0, q % 5 ? 4 : 0)};
+        }
+        SCOPED_TRACE(testing::Message()
+                     << "box " << box.x0 << "," << box.y0 << " to " << box.x1 << "," << box.y1);
+        const std::vector<ItemId> painting =
+            scan([&](const ItemRef& i) { return i.paint_bounds().intersects(box); });
+        EXPECT_EQ(s.items_in(box), painting);
+        EXPECT_EQ(s.items_overlapping(box),
+                  scan([&](const ItemRef& i) { return overlaps(i.shape(), box); }));
+        std::vector<ItemId> from_top;
+        s.items_from_top(
+            box, [&](const ItemRef& i) { from_top.push_back(i.id); }, [](Box&) {});
+        EXPECT_EQ(std::vector<ItemId>(from_top.rbegin(), from_top.rend()), painting);
+    }
+    for (int p = 0; p < 300; ++p) {
+        const Point at{coord(-5, 205), coord(-5, 205)};
+        const std::vector<ItemId> near =
+            scan([&](const ItemRef& i) { return within(i.shape(), at.x, at.y, 1.0); });
+        EXPECT_EQ(s.item_at(at), near.empty() ? std::nullopt : std::optional(near.back()))
+            << "at " << at.x << "," << at.y;
+    }
 }
 
 // A search from the top down only reads, so that threads may search at once: what it
