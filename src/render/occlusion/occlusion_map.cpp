@@ -74,6 +74,20 @@ bool box_runs(double x0, double y0, double x1, double y1, bool touch, double shr
     return true;
 }
 
+// The runs of the pixels whose inside an axis-aligned box meets, cut to the region: those
+// it touches along an edge or at a corner alone are left out.
+template <RunVisitor Visit>
+bool inside_runs(double x0, double y0, double x1, double y1, const QRect& region, Visit&& visit) {
+    const int r0 = std::max(lower(y0), region.top()), r1 = std::min(upper(y1), region.bottom() + 1);
+    const int c0 = std::max(lower(x0), region.left());
+    const int c1 = std::min(upper(x1), region.right() + 1);
+    if (c0 >= c1) return true;
+    for (int row = r0; row < r1; ++row) {
+        if (!visit(Run{row, c0, c1})) return false;
+    }
+    return true;
+}
+
 // The edges of a convex polygon of up to four corners, made ready for crossing with
 // horizontal lines: the runs of a stroke cross each of a band's edges once per row.
 class Edges {
@@ -196,8 +210,16 @@ std::array<Pt, 4> pixel_band(canvas::Point a, canvas::Point b, double width) {
 
 // The runs of what the item paints, cut to the region: those it may touch, or those it
 // covers wholly with an opaque colour. An item that paints nothing has no runs.
+//
+// With `exact_edges`, on pixels that are the device's one to one, a level or upright
+// segment's band touches only the pixels whose inside it meets. Its edges lie on whole or
+// half coordinates, which reach the rasteriser as they are, so it changes no pixel that it
+// touches along an edge alone: a coloured-in area's strokes, level along its rim, each
+// touch the row of pixels beyond it so, and would otherwise all be painted there. Scaled,
+// the device's pixels straddle the canvas's, and the slack stays.
 template <RunVisitor Visit>
-bool item_runs(const canvas::ItemRef& item, bool touch, const QRect& region, Visit&& visit) {
+bool item_runs(const canvas::ItemRef& item, bool touch, const QRect& region, Visit&& visit,
+               bool exact_edges = false) {
     const double c = kPixelCentre;
     const bool outlined = item.outline != canvas::kNoColour && item.width > 0;
     switch (item.kind) {
@@ -207,6 +229,14 @@ bool item_runs(const canvas::ItemRef& item, bool touch, const QRect& region, Vis
                 const canvas::Point a = item.points[i - 1], b = item.points[i];
                 if (a == b) continue;  // butt ends on a segment of no length draw nothing
                 const std::array<Pt, 4> band = pixel_band(a, b, item.width);
+                if (touch && exact_edges && (a.x == b.x || a.y == b.y)) {
+                    if (!inside_runs(std::min(band[0].x, band[2].x), std::min(band[0].y, band[2].y),
+                                     std::max(band[0].x, band[2].x), std::max(band[0].y, band[2].y),
+                                     region, visit)) {
+                        return false;
+                    }
+                    continue;
+                }
                 if (!polygon_runs(band, touch, region, visit)) return false;
             }
             return true;
@@ -281,7 +311,9 @@ OcclusionMap::OcclusionMap(const QRegion& region)
     shrink_open_rows();
 }
 
-OcclusionMap::OcclusionMap(const QRegion& region, const PixelMask& open) : OcclusionMap(region) {
+OcclusionMap::OcclusionMap(const QRegion& region, const PixelMask& open, bool exact_edges)
+    : OcclusionMap(region) {
+    exact_edges_ = exact_edges;
     for (int row = region_.top(); row <= region_.bottom(); ++row) {
         std::uint64_t* line = row_bits(row);
         int& in_row = open_in_row_[std::size_t(row - region_.top())];
@@ -407,17 +439,21 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
     if (!hidden && shows) {
         // Where the item shows is found before what it paints fully occludes any of it.
         QRect open;
-        item_runs(item, true, active, [&](const Run& r) {
-            add_open(r.row, r.x0, r.x1, open);
-            touched.push_back(r);
-            return true;
-        });
+        item_runs(
+            item, true, active,
+            [&](const Run& r) {
+                add_open(r.row, r.x0, r.x1, open);
+                touched.push_back(r);
+                return true;
+            },
+            exact_edges_);
         walked = true;
         hidden = open.isEmpty();
         *shows = open;
     } else if (!hidden) {
-        hidden = item_runs(item, true, active,
-                           [&](const Run& r) { return occluded(r.row, r.x0, r.x1); });
+        hidden = item_runs(
+            item, true, active, [&](const Run& r) { return occluded(r.row, r.x0, r.x1); },
+            exact_edges_);
     }
     if (hidden) return false;
     item_runs(item, false, active, [&](const Run& r) {
@@ -450,7 +486,7 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
         for (const Run& r : touched)
             cover(r);
     } else {
-        item_runs(item, true, active, cover);
+        item_runs(item, true, active, cover, exact_edges_);
     }
     return true;
 }

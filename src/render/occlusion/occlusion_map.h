@@ -30,8 +30,10 @@ class OcclusionMap {
     // The region is in the logical pixels of the canvas; what lies outside it counts as
     // occluded from the start.
     explicit OcclusionMap(const QRegion& region);
-    // Only the pixels of the region that are also in `open` are still to be occluded.
-    OcclusionMap(const QRegion& region, const PixelMask& open);
+    // Only the pixels of the region that are also in `open` are still to be occluded. With
+    // `exact_edges`, for pixels that are the device's one to one, a level or upright stroke
+    // is visible only where its band meets a pixel's inside, not along its edges alone.
+    OcclusionMap(const QRegion& region, const PixelMask& open, bool exact_edges = false);
 
     // Whether the item, the next one down, is visible in the region. If it is, it is
     // admitted: what it paints fully there occludes from now on. With `shows`, a visible
@@ -62,7 +64,8 @@ class OcclusionMap {
     }
 
     QRect region_;  // the region's bounding rectangle
-    int words_;     // per row, one bit a pixel
+    bool exact_edges_ = false;
+    int words_;  // per row, one bit a pixel
     std::vector<std::uint64_t> bits_;
     // How many levels of a channel what lies below can still change each pixel of the
     // bounding rectangle, kept only once an item has covered one in part: 255 at first, and

@@ -23,10 +23,16 @@ canvas::Box canvas_box(const QRect& r) {
 }
 
 // The quadrilateral that the drawn-area geometry uses for a segment.
+// A level or upright segment's band takes its half width exactly, its edges on whole or half
+// coordinates, which the rasteriser's fixed point holds as they are: the occlusion map counts
+// on such an edge changing no pixel beyond it.
 std::array<QPointF, 4> segment_band(canvas::Point a, canvas::Point b, double width) {
     const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
     const double k = width / 2 / std::hypot(dx, dy);
-    const QPointF n(-dy * k, dx * k), pa(a.x, a.y), pb(b.x, b.y);
+    const QPointF n = dy == 0   ? QPointF(0, std::copysign(width / 2, dx))
+                      : dx == 0 ? QPointF(-std::copysign(width / 2, dy), 0)
+                                : QPointF(-dy * k, dx * k);
+    const QPointF pa(a.x, a.y), pb(b.x, b.y);
     return {pa + n, pb + n, pb - n, pa - n};
 }
 

@@ -156,10 +156,11 @@ std::vector<canvas::ItemRef> visible_in(const canvas::Surface& surface, Occlusio
 namespace {
 
 // Finds what is visible among the pixels of `only` in the part and paints it there.
+// `one_to_one` says that the image's pixels are the canvas's one to one.
 std::size_t compose_part(QImage& image, const canvas::Surface& surface, const QRegion& part,
                          const QColor& background, const QRectF& clip, std::uint64_t below,
-                         const PixelMask& only) {
-    OcclusionMap occlusion(part, only);
+                         const PixelMask& only, bool one_to_one) {
+    OcclusionMap occlusion(part, only, one_to_one);
     std::vector<QRect> shows;
     const std::vector<canvas::ItemRef> visible = visible_in(surface, occlusion, below, &shows);
     return fill_and_copy(image, visible, shows, part, only, background, clip);
@@ -195,14 +196,17 @@ std::size_t compose(QImage& image, canvas::Surface& surface, std::span<const QRe
             parts.push_back(std::move(part));
         }
     }
-    if (parts.size() < 2 || pixels < kMinForBands || image.devicePixelRatio() != 1) {
+    const bool one_to_one = image.devicePixelRatio() == 1;
+    if (parts.size() < 2 || pixels < kMinForBands || !one_to_one) {
         std::size_t painted = 0;
         for (const QRegion& part : parts)
-            painted += compose_part(image, surface, part, background, clip, below, only);
+            painted +=
+                compose_part(image, surface, part, background, clip, below, only, one_to_one);
         return painted;
     }
     return on_pool(image, int(parts.size()), [&](QImage& same, int i) {
-        return compose_part(same, surface, parts[std::size_t(i)], background, clip, below, only);
+        return compose_part(same, surface, parts[std::size_t(i)], background, clip, below, only,
+                            true);
     });
 }
 

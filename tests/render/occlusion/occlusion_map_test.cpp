@@ -149,6 +149,68 @@ TEST(Occlusion, OccludedPixelsHideWhatLiesBelowAndUntouchedOnesKeepIt) {
     }
 }
 
+// A level or upright stroke of a whole width between whole points has its edges on whole or
+// half coordinates, and changes no pixel that its band touches along an edge alone. On
+// pixels that are the device's one to one, the map finds such a stroke visible exactly where
+// its paint, over white and over black, changes pixels: short and long strokes, lines that
+// turn corners, every width from 1 to 9, odd ones with their edges between pixels. Along the
+// rim of a coloured-in area the pixels left open lie beside such edges: a level stroke that
+// only touches them is culled there, where the slack for sloping edges would keep it.
+TEST(Occlusion, LevelStrokesShowOnlyWhereTheyChangePixels) {
+    const QRect canvas(0, 0, 300, 60);
+    PixelMask everywhere(canvas);
+    everywhere.add(canvas);
+    const std::vector<std::vector<canvas::Point>> lines = {
+        {{10, 20}, {40, 20}},   {{40, 30}, {12, 30}}, {{20, 5}, {20, 50}},
+        {{60, 50}, {60, 9}},    {{5, 40}, {290, 40}}, {{100, 10}, {160, 10}, {160, 45}},
+        {{200, 15}, {200, 15}}, {{250, 8}, {251, 8}}};
+    for (int width = 1; width <= 9; ++width) {
+        for (const std::vector<canvas::Point>& points : lines) {
+            canvas::Surface s;
+            s.create_line(points, {.width = width});
+            const canvas::ItemRef item = *s.item(s.next_id() - 1);
+            QImage over[2] = {QImage(canvas.size(), QImage::Format_RGB32),
+                              QImage(canvas.size(), QImage::Format_RGB32)};
+            over[0].fill(Qt::white);
+            over[1].fill(Qt::black);
+            for (QImage& image : over) {
+                QPainter p(&image);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.translate(kPixelCentre, kPixelCentre);
+                paint_item(p, item, clip_area(canvas));
+            }
+            QRect changed;
+            for (int y = 0; y < canvas.height(); ++y) {
+                for (int x = 0; x < canvas.width(); ++x) {
+                    if (over[0].pixel(x, y) != qRgb(255, 255, 255) ||
+                        over[1].pixel(x, y) != qRgb(0, 0, 0)) {
+                        changed |= QRect(x, y, 1, 1);
+                    }
+                }
+            }
+            OcclusionMap occlusion(canvas, everywhere, true);
+            QRect shows;
+            const bool visible = occlusion.admit(item, &shows);
+            EXPECT_EQ(visible, !changed.isEmpty())
+                << "width " << width << " from " << points[0].x << "," << points[0].y;
+            if (visible) {
+                EXPECT_EQ(shows, changed)
+                    << "width " << width << " from " << points[0].x << "," << points[0].y;
+            }
+        }
+    }
+    // The rim: open pixels in row 10 alone, a level stroke of width 3 along y = 12, whose
+    // band reaches up to 10.5, where row 10 ends.
+    canvas::Surface s;
+    const canvas::Point along[] = {{20, 12}, {80, 12}};
+    s.create_line(along, {.width = 3});
+    const canvas::ItemRef item = *s.item(s.next_id() - 1);
+    PixelMask rim(canvas);
+    rim.add(10, 0, canvas.width());
+    EXPECT_FALSE(OcclusionMap(canvas, rim, true).admit(item));
+    EXPECT_TRUE(OcclusionMap(canvas, rim, false).admit(item));
+}
+
 // Where strokes only partly cover a pixel, many of them together still hide what lies below
 // it, to within a level of a colour channel: in piles of fine and thick strokes traced over
 // and over or coloured in, in several colours and in both of the formats a window paints in,
