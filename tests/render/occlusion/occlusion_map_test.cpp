@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <QImage>
 #include <QPainter>
 
@@ -19,6 +21,21 @@
 
 namespace render {
 namespace {
+
+// The item painted alone on the canvas, over white and over black.
+std::array<QImage, 2> alone_over_white_and_black(const canvas::ItemRef& item, const QRect& canvas) {
+    std::array<QImage, 2> over = {QImage(canvas.size(), QImage::Format_RGB32),
+                                  QImage(canvas.size(), QImage::Format_RGB32)};
+    over[0].fill(Qt::white);
+    over[1].fill(Qt::black);
+    for (QImage& image : over) {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(kPixelCentre, kPixelCentre);
+        paint_item(p, item, clip_area(canvas));
+    }
+    return over;
+}
 
 // Culling occluded items changes no pixel by more than a level: dense drawings painted with
 // them culled equal the same drawings with every item painted, in regions of any size and
@@ -119,16 +136,7 @@ TEST(Occlusion, OccludedPixelsHideWhatLiesBelowAndUntouchedOnesKeepIt) {
         canvas::Surface s(measure_text);
         n < 80 ? flat(s, n) : drawing.add(s, 1, mix);
         const canvas::ItemRef item = *s.item(s.next_id() - 1);
-        QImage over[2] = {QImage(canvas.size(), QImage::Format_RGB32),
-                          QImage(canvas.size(), QImage::Format_RGB32)};
-        over[0].fill(Qt::white);
-        over[1].fill(Qt::black);
-        for (QImage& image : over) {
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.translate(kPixelCentre, kPixelCentre);
-            paint_item(p, item, clip_area(canvas));
-        }
+        const std::array<QImage, 2> over = alone_over_white_and_black(item, canvas);
         OcclusionMap occlusion(canvas);
         occlusion.admit(item);
         PixelMask touched(canvas);
@@ -169,16 +177,7 @@ TEST(Occlusion, LevelStrokesShowOnlyWhereTheyChangePixels) {
             canvas::Surface s;
             s.create_line(points, {.width = width});
             const canvas::ItemRef item = *s.item(s.next_id() - 1);
-            QImage over[2] = {QImage(canvas.size(), QImage::Format_RGB32),
-                              QImage(canvas.size(), QImage::Format_RGB32)};
-            over[0].fill(Qt::white);
-            over[1].fill(Qt::black);
-            for (QImage& image : over) {
-                QPainter p(&image);
-                p.setRenderHint(QPainter::Antialiasing);
-                p.translate(kPixelCentre, kPixelCentre);
-                paint_item(p, item, clip_area(canvas));
-            }
+            const std::array<QImage, 2> over = alone_over_white_and_black(item, canvas);
             QRect changed;
             for (int y = 0; y < canvas.height(); ++y) {
                 for (int x = 0; x < canvas.width(); ++x) {
