@@ -64,9 +64,9 @@ class OcclusionMap {
     }
 
     QRect region_;  // the region's bounding rectangle
-    bool exact_edges_ = false;
-    int words_;  // per row, one bit a pixel
+    int words_;     // per row, one bit a pixel
     std::vector<std::uint64_t> bits_;
+    bool exact_edges_ = false;  // see the constructor
     // How many levels of a channel what lies below can still change each pixel of the
     // bounding rectangle, kept only once an item has covered one in part: 255 at first, and
     // the pixel occluded once it is 1 or less.

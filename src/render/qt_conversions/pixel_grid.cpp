@@ -22,10 +22,10 @@ canvas::Box canvas_box(const QRect& r) {
             r.bottom() + kPixelCentre};
 }
 
-// The quadrilateral that the drawn-area geometry uses for a segment.
-// A level or upright segment's band takes its half width exactly, its edges on whole or half
-// coordinates, which the rasteriser's fixed point holds as they are: the occlusion map counts
-// on such an edge changing no pixel beyond it.
+// The quadrilateral that the drawn-area geometry uses for a segment. A level or upright
+// segment's band takes its half width exactly, its edges on whole or half coordinates, which
+// the rasteriser's fixed point holds as they are: the occlusion map counts on such an edge
+// changing no pixel beyond it.
 std::array<QPointF, 4> segment_band(canvas::Point a, canvas::Point b, double width) {
     const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
     const double k = width / 2 / std::hypot(dx, dy);
