@@ -164,25 +164,27 @@ std::vector<QPoint> presses_on(const std::vector<bench::MixItem>& items,
 
 void measure_freehand(bench::XProbe& probe, const Subject& s, Figures& f);
 
+// Keeps the time of an event that changed the window's pixels, and counts one that did not.
+void keep(Figures& f, std::vector<double>& into, std::optional<double> us) {
+    if (us) {
+        into.push_back(*us);
+    } else {
+        ++f.missed;
+    }
+}
+
 Figures measure(bench::XProbe& probe, const Subject& s) {
     Figures f;
     probe.watch(s.window);
     probe.settle(kQuiet, kLimit);
-    auto keep = [&](std::vector<double>& into, std::optional<double> us) {
-        if (us) {
-            into.push_back(*us);
-        } else {
-            ++f.missed;
-        }
-    };
     // On an empty canvas a right press picks nothing and changes no pixel.
     for (const QPoint& at : s.presses) {
         probe.move(at.x(), at.y());
         probe.settle(kQuiet, kLimit);
-        keep(f.press, probe.press_us(3, kLimit));
+        keep(f, f.press, probe.press_us(3, kLimit));
         for (int m = 1; m <= kMotions; ++m) {
             const int k = m <= kMotions / 2 ? m : kMotions - m;
-            keep(f.motion, probe.move_us(at.x() + 3 * k, at.y() + 2 * k, kLimit));
+            keep(f, f.motion, probe.move_us(at.x() + 3 * k, at.y() + 2 * k, kLimit));
         }
         if (const auto us = probe.release_us(3, kLimit)) {
             f.release.push_back(*us);
@@ -200,21 +202,15 @@ Figures measure(bench::XProbe& probe, const Subject& s) {
 // motion puts ink where there was none.
 void measure_freehand(bench::XProbe& probe, const Subject& s, Figures& f) {
     probe.watch(s.window);
-    auto keep = [&](std::vector<double>& into, std::optional<double> us) {
-        if (us) {
-            into.push_back(*us);
-        } else {
-            ++f.missed;
-        }
-    };
     probe.move(s.freehand_from.x(), s.freehand_from.y());
     probe.settle(kQuiet, kLimit);
     probe.press_us(1, kLimit);
     probe.settle(kQuiet, kLimit);
     for (int m = 1; m <= kFreehand; ++m) {
         const int k = m % 40 < 20 ? m % 40 : 40 - m % 40;
-        keep(f.freehand, probe.move_us(s.freehand_from.x() + 3 * k,
-                                       s.freehand_from.y() + 2 * k + 6 * (m / 20), kLimit));
+        keep(f, f.freehand,
+             probe.move_us(s.freehand_from.x() + 3 * k, s.freehand_from.y() + 2 * k + 6 * (m / 20),
+                           kLimit));
     }
     probe.release_us(1, kLimit);
     probe.settle(kQuiet, kLimit);
