@@ -502,8 +502,10 @@ void Surface::delete_all() {
 std::optional<ItemId> Surface::item_at(Point p) const {
     catch_up();
     std::optional<std::uint32_t> best;
+    // The cells that the box one pixel around the point touches, given as they are: every
+    // right press and pointer query asks, and the rounding would cost it a tenth as much again.
     index_->top_down(
-        query_cells({p.x - 1.0, p.y - 1.0, p.x + 1.0, p.y + 1.0}),
+        {p.x - 1, p.y - 1, p.x + 1, p.y + 1},
         [&](std::uint32_t slot) {
             const Item& item = at(slot);
             if (best && item.order < at(*best).order) return;
