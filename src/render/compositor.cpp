@@ -7,6 +7,7 @@
 #include "render/damage/damage_tiles.h"
 #include "render/layers/drag_layer.h"
 #include "render/occlusion/occlusion_map.h"
+#include "render/pixels/copy_pixels.h"
 #include "render/pixels/pixel_mask.h"
 #include "render/qt_conversions/pixel_grid.h"
 #include "render/raster/clip_area.h"
@@ -67,10 +68,15 @@ void Compositor::resize(QSize size, qreal ratio, QImage::Format format) {
         return;
     }
     canvas_ = QRect(QPoint(0, 0), size);
+    fresh_ = framed_ = 0;
     base_ = QImage(device, format);
     base_.setDevicePixelRatio(ratio);
     frame_ = QImage(device, format);
     frame_.setDevicePixelRatio(ratio);
+    // Filled at once, as the base is composed at once: otherwise each new item's first paint
+    // would take the kernel's faults of the frame's pages it is the first to touch, some
+    // twenty for a short stroke, which cost more than drawing it.
+    frame_.fill(background_);
     damage_->reset(canvas_);
     layer_->clear();
 }
@@ -160,7 +166,12 @@ void Compositor::draw_into_base(std::span<const canvas::ItemId> bottom_first) {
     for (const canvas::ItemRef& item : items)
         cover |= pixels(item.paint_bounds());
     if (cover.isEmpty()) return;
-    work_.items_painted += paint_items(base_, items, cover, clip());
+    if (items.size() == 1 && items.front().id == framed_ && framed_pixels_ == cover) {
+        copy_pixels(frame_, base_, cover);
+    } else {
+        work_.items_painted += paint_items(base_, items, cover, clip());
+    }
+    framed_ = 0;
     if (base_.devicePixelRatio() != 1 || !damage_->any_in(cover)) return;
     OcclusionMap over(cover);
     for (auto it = items.rbegin(); it != items.rend() && !over.occluded(); ++it)
@@ -195,7 +206,10 @@ void Compositor::paint(QPainter& screen, const QRegion& region) {
                : cull_overlay(overlay, region, DamageTiles::kTile, base_.devicePixelRatio());
     compose_damage(region, layer, overlay, direct ? nullptr : &culled);
     const QImage& shown = direct ? base_ : frame_;
-    if (!direct) work_.items_painted += paint_over(frame_, base_, culled, clip());
+    if (!direct) {
+        framed_ = 0;
+        work_.items_painted += paint_over(frame_, base_, culled, clip());
+    }
     screen.setCompositionMode(QPainter::CompositionMode_Source);
     const qreal ratio = base_.devicePixelRatio();
     for (const QRect& r : region) {
@@ -207,6 +221,9 @@ void Compositor::paint(QPainter& screen, const QRegion& region) {
         screen.setClipRegion(region);
         screen.drawImage(*layer_->place(), layer_->image());
     } else if (direct && !overlay.empty()) {
+        if (overlay.size() == 1 && overlay.front().id == fresh_ &&
+            paint_fresh(screen, overlay.front(), region))
+            return;
         // Qt's raster engine takes a change of render hints faster before a clip than after.
         screen.setCompositionMode(QPainter::CompositionMode_SourceOver);
         screen.setRenderHint(QPainter::Antialiasing, true);
@@ -219,6 +236,29 @@ void Compositor::paint(QPainter& screen, const QRegion& region) {
             ++work_.items_painted;
         }
     }
+}
+
+// The frame is drawn on whole, with no clip, as the base would be, so that its pixels are
+// those that the base will take. The screen painter still copies, as it did the base.
+bool Compositor::paint_fresh(QPainter& screen, const canvas::ItemRef& item, const QRegion& region) {
+    fresh_ = 0;
+    const QRect cover = pixels(item.paint_bounds());
+    if (base_.devicePixelRatio() != 1 || cover.isEmpty()) return false;
+    if (region.rectCount() == 1 ? !region.boundingRect().contains(cover)
+                                : !QRegion(cover).subtracted(region).isEmpty())
+        return false;
+    copy_pixels(base_, frame_, cover);
+    {
+        QPainter p(&frame_);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.translate(kPixelCentre, kPixelCentre);
+        paint_item(p, item, clip());
+    }
+    ++work_.items_painted;
+    screen.drawImage(cover.topLeft(), frame_, cover);
+    framed_ = item.id;
+    framed_pixels_ = cover;
+    return true;
 }
 
 // Whether the dragged overlay is drawn from its layer at this paint, drawing the layer first
@@ -335,19 +375,22 @@ void Compositor::lift_rested(const canvas::ItemRef& moving, std::int64_t dx, std
 }
 
 // A new item is the topmost: the overlay is flattened into the base, and the new item is
-// drawn live, so that a freehand motion costs one segment into the base and one on screen.
-// A group that rested before stays where it is.
+// drawn live. So a freehand motion costs one segment drawn, into the frame, and the copy of
+// the segment before into the base. A group that rested before stays where it is.
 void Compositor::item_created(const canvas::ItemRef& item) {
     mark_raised();
     drop_layer();
     rested_.clear();
     flatten_overlay();
+    framed_ = 0;
+    fresh_ = item.id;
     overlay_from_ = item.order;
     overlay_.push_back(item.id);
     ask_repaint(pixels(item.paint_bounds()));
 }
 
 void Compositor::item_changed(const canvas::ItemRef& item, const canvas::Box& old_bounds) {
+    fresh_ = framed_ = 0;
     const QRect before = pixels(old_bounds), after = pixels(item.paint_bounds());
     mark_raised(item.id, before);
     if (layer_->holds(item.id)) drop_layer();
@@ -362,6 +405,7 @@ void Compositor::item_changed(const canvas::ItemRef& item, const canvas::Box& ol
 // A dragged item of the layer only asks for its two places to be repainted.
 void Compositor::item_moved(const canvas::ItemRef& item, const canvas::Box& old_bounds,
                             std::int64_t dx, std::int64_t dy) {
+    fresh_ = framed_ = 0;
     mark_raised(item.id, pixels(old_bounds));
     if (item.order < overlay_from_ && item.order >= rested_from_ && !rested_.empty())
         lift_rested(item, dx, dy);
@@ -387,6 +431,7 @@ void Compositor::item_moved(const canvas::ItemRef& item, const canvas::Box& old_
 // already in the overlay only changes its place there. A raise starts a new gesture, so a
 // group that rested before stays where it is.
 void Compositor::item_raised(const canvas::ItemRef& item, std::uint64_t old_order) {
+    fresh_ = framed_ = 0;
     drop_layer();
     rested_.clear();
     if (old_order < overlay_from_) {
@@ -414,6 +459,7 @@ void Compositor::mark_raised(canvas::ItemId changed, const QRect& was) {
 }
 
 void Compositor::all_deleted() {
+    fresh_ = framed_ = 0;
     unmarked_.clear();
     layer_->clear();
     rested_.clear();

@@ -93,6 +93,9 @@ class Compositor : public canvas::SurfaceObserver {
                         std::span<const canvas::ItemRef> bottom_first_overlay,
                         const CulledOverlay* culled = nullptr);
     void draw_into_base(std::span<const canvas::ItemId> bottom_first);
+    // Draws a new item over the base into the frame and shows it from there, when the paint
+    // covers all that the item covers; false when it does not.
+    bool paint_fresh(QPainter& screen, const canvas::ItemRef& item, const QRegion& region);
     void flatten_overlay();
     void sort_overlay();
     bool use_layer();
@@ -115,6 +118,15 @@ class Compositor : public canvas::SurfaceObserver {
     std::unique_ptr<DamageTiles> damage_;
     // Where a paint draws the overlay over a copy of the base.
     QImage frame_;
+    // A new item's first paint draws it into the frame, over a copy of the base, and the
+    // screen takes its pixels from there. Until the frame is drawn on again, or any item
+    // changes (which is all that changes the base there), or the images are made anew,
+    // those pixels are what drawing it into the base would give: the next item's creation
+    // copies them in, so that a freehand segment is drawn once rather than once on the
+    // screen and once more into the base. Identifiers start at 1, so 0 stands for none.
+    canvas::ItemId fresh_ = 0;   // created, and neither changed nor painted since
+    canvas::ItemId framed_ = 0;  // drawn into the frame over the base, on framed_pixels_
+    QRect framed_pixels_;
     // The items from overlay_from_ up, drawn over the base at every paint.
     std::uint64_t overlay_from_ = 0;
     std::vector<canvas::ItemId> overlay_;

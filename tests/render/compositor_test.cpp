@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <functional>
 
 #include "render/qt_conversions/fonts.h"
 #include "render/raster/surface_paint.h"
@@ -31,6 +32,11 @@ class Screen {
         compositor_.paint(p, asked_);
         asked_ = {};
         return image_;
+    }
+    // As an expose does: all of the screen again, from the base.
+    const QImage& show_all() {
+        asked_ = image_.rect();
+        return show();
     }
     Compositor& compositor() { return compositor_; }
 
@@ -123,6 +129,70 @@ TEST(Compositor, ADragComposesWhatItUncovers) {
         s.remove_tag("OME");
         screen.compositor().rest();
         ASSERT_EQ(image_difference(screen.show(), fresh(s, size), kCulledLevels).text(), "");
+    }
+}
+
+// A freehand line: each segment's first paint draws it once, over the base, and the next
+// segment's creation takes those pixels into the base without drawing it again. Whatever
+// happens between that paint and the next segment, to the segment itself or to the base
+// below it, the base that the screen shows again once the line is drawn is what a fresh
+// paint gives.
+TEST(Compositor, AFreehandSegmentIsDrawnOnceIntoTheBase) {
+    struct Case {
+        const char* between;
+        std::function<void(canvas::Surface&, canvas::ItemId segment)> change;
+        bool resize = false;
+    };
+    const Case cases[] = {
+        {"nothing", {}},
+        {"the segment is drawn again",
+         [](canvas::Surface& s, canvas::ItemId id) { s.restyle(id, {.outline = "green"}); }},
+        {"the segment moves",
+         [](canvas::Surface& s, canvas::ItemId id) {
+             const canvas::Point moved[] = {{30, 90}, {70, 20}};
+             s.set_coords(id, moved);
+         }},
+        {"the rectangle below moves",
+         [](canvas::Surface& s, canvas::ItemId) { s.move("below", 7, 4); }},
+        {"the rectangle below is raised over it",
+         [](canvas::Surface& s, canvas::ItemId) { s.raise("below"); }},
+        {"the window is resized", {}, true},
+    };
+    const QSize size(200, 150);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.between);
+        canvas::Surface s(measure_text);
+        Screen screen(s, size);
+        const canvas::ItemId below =
+            s.create_rectangle({10, 10}, {120, 100}, {.outline = "black", .fill = "red"});
+        s.add_tag(below, "below");
+        screen.show();
+        canvas::Point at{20, 60};
+        for (int i = 0; i < 12; ++i) {
+            const canvas::Point next{canvas::Coord(at.x + 13), canvas::Coord(i % 2 ? 60 : 45)};
+            const canvas::Point segment[] = {at, next};
+            at = next;
+            const std::uint64_t painted = screen.compositor().work().items_painted;
+            const canvas::ItemId id = s.create_line(segment, {.outline = "blue", .width = 5});
+            screen.show();
+            // After a change the segment before is drawn into the base afresh.
+            if (i > 0 && !((c.change || c.resize) && i == 7)) {
+                EXPECT_EQ(screen.compositor().work().items_painted - painted, 1u)
+                    << "segment " << i;
+            }
+            if (i == 6 && c.change) {
+                c.change(s, id);
+                screen.show();
+            }
+            if (i == 6 && c.resize) {
+                screen.compositor().resize(size + QSize(10, 10), 1, QImage::Format_RGB32);
+                screen.compositor().resize(size, 1, QImage::Format_RGB32);
+            }
+        }
+        ASSERT_EQ(image_difference(screen.show(), fresh(s, size), kCulledLevels).text(), "");
+        const canvas::Point away[] = {{150, 130}, {190, 140}};
+        s.create_line(away, {.outline = "blue", .width = 5});
+        EXPECT_EQ(image_difference(screen.show_all(), fresh(s, size), kCulledLevels).text(), "");
     }
 }
 
