@@ -91,8 +91,12 @@ class SpatialIndex {
     using Near = std::int16_t;
     using Entry = std::pair<BBox<Near>, std::uint32_t>;
     // Nodes of up to 24 entries: on a freehand drawing's mix they gave quicker queries than
-    // 16 or 32, and a packed block takes 19 bytes an entry against 20 with 16.
-    using Tree = boost::geometry::index::rtree<Entry, boost::geometry::index::quadratic<24>>;
+    // 16 or 32, and a packed block takes 19 bytes an entry against 20 with 16. Entries go in
+    // one at a time only into the top block, which is packed anew when it is sealed, and
+    // into the block of an item put back after a drag; there a node that overflows is split
+    // the linear way, which looks at each entry once, where the quadratic way looks at
+    // every pair: its splits made the slowest freehand motions some twice the median.
+    using Tree = boost::geometry::index::rtree<Entry, boost::geometry::index::linear<24>>;
     using FarEntry = std::pair<BBox<std::int32_t>, std::uint32_t>;
     using FarTree = boost::geometry::index::rtree<FarEntry, boost::geometry::index::quadratic<16>>;
 
