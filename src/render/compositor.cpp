@@ -406,7 +406,9 @@ void Compositor::item_changed(const canvas::ItemRef& item, const canvas::Box& ol
 void Compositor::item_moved(const canvas::ItemRef& item, const canvas::Box& old_bounds,
                             std::int64_t dx, std::int64_t dy) {
     fresh_ = framed_ = 0;
-    mark_raised(item.id, pixels(old_bounds));
+    // A drag moves a thousand items a motion, and their old places matter only while some
+    // raised item is still to be marked.
+    if (!unmarked_.empty()) mark_raised(item.id, pixels(old_bounds));
     if (item.order < overlay_from_ && item.order >= rested_from_ && !rested_.empty())
         lift_rested(item, dx, dy);
     if (item.order >= overlay_from_) {
