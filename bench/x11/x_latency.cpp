@@ -41,6 +41,10 @@ constexpr int kWidth = bench::kAreaWidth, kHeight = bench::kAreaHeight;
 constexpr int kGestures = 20, kMotions = 20;
 // Motions of a freehand line drawn on each subject.
 constexpr int kFreehand = 200;
+// Beside a subject, the line is drawn in turns with the floor's, a fifth of it at a time:
+// this machine's speed wanders from second to second, and a floor measured only after the
+// subject would measure another moment.
+constexpr int kTurns = 5;
 // Where it starts, in the middle of the piles.
 const QPoint kFreehandFrom(bench::kPileMiddle.x - 30, bench::kPileMiddle.y - 20);
 // Longer than the drag's rest (150 ms), after which the window draws the group exactly.
@@ -124,9 +128,9 @@ struct Subject {
 // picked drags nothing, so its motions change no pixel either.
 struct Figures {
     std::vector<double> press, motion, release, freehand;
-    // The floor's freehand motions, measured again right after the subject's: this machine's
-    // speed wanders over the minutes that a pile takes, and a ratio to a floor measured at
-    // the start would follow that drift.
+    // The floor's freehand motions, measured again in turns with the subject's: this
+    // machine's speed wanders over the minutes that a pile takes, and from one second to the
+    // next, and a ratio to a floor measured at another moment would follow that drift.
     std::vector<double> floor_beside;
     int missed = 0;          // presses and motions that changed no pixel
     int quiet_releases = 0;  // releases that needed no repaint
@@ -163,6 +167,7 @@ std::vector<QPoint> presses_on(const std::vector<bench::MixItem>& items,
 }
 
 void measure_freehand(bench::XProbe& probe, const Subject& s, Figures& f);
+void draw_freehand(bench::XProbe& probe, const Subject& s, int from, int to, Figures& f);
 
 // Keeps the time of an event that changed the window's pixels, and counts one that did not.
 void keep(Figures& f, std::vector<double>& into, std::optional<double> us) {
@@ -193,7 +198,6 @@ Figures measure(bench::XProbe& probe, const Subject& s) {
         }
         probe.settle(kQuiet, kLimit);
     }
-    measure_freehand(probe, s, f);
     return f;
 }
 
@@ -202,18 +206,44 @@ Figures measure(bench::XProbe& probe, const Subject& s) {
 // motion puts ink where there was none.
 void measure_freehand(bench::XProbe& probe, const Subject& s, Figures& f) {
     probe.watch(s.window);
-    probe.move(s.freehand_from.x(), s.freehand_from.y());
+    draw_freehand(probe, s, 0, kFreehand, f);
+}
+
+// Motions from + 1 to `to` of that line, from the press where motion `from` leaves it.
+void draw_freehand(bench::XProbe& probe, const Subject& s, int from, int to, Figures& f) {
+    auto at = [&](int m) {
+        const int k = m % 40 < 20 ? m % 40 : 40 - m % 40;
+        return s.freehand_from + QPoint(3 * k, 2 * k + 6 * (m / 20));
+    };
+    probe.move(at(from).x(), at(from).y());
     probe.settle(kQuiet, kLimit);
     probe.press_us(1, kLimit);
     probe.settle(kQuiet, kLimit);
-    for (int m = 1; m <= kFreehand; ++m) {
-        const int k = m % 40 < 20 ? m % 40 : 40 - m % 40;
-        keep(f, f.freehand,
-             probe.move_us(s.freehand_from.x() + 3 * k, s.freehand_from.y() + 2 * k + 6 * (m / 20),
-                           kLimit));
-    }
+    for (int m = from + 1; m <= to; ++m)
+        keep(f, f.freehand, probe.move_us(at(m).x(), at(m).y(), kLimit));
     probe.release_us(1, kLimit);
     probe.settle(kQuiet, kLimit);
+}
+
+// The subject's line and the floor's, a part of each in turn, each window raised over the
+// other for its part. The floor's times go to the subject's figures as its floor.
+void measure_freehand_in_turns(bench::XProbe& probe, QWidget& subject_window, const Subject& s,
+                               QWidget& floor_window, const Subject& floor, Figures& f) {
+    Figures beside;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        const int from = turn * kFreehand / kTurns, to = (turn + 1) * kFreehand / kTurns;
+        for (const bool own : {true, false}) {
+            on_gui([&] {
+                QWidget& w = own ? subject_window : floor_window;
+                w.raise();
+                for (int i = 0; i < 20; ++i)
+                    QApplication::processEvents();
+            });
+            probe.watch(own ? s.window : floor.window);
+            draw_freehand(probe, own ? s : floor, from, to, own ? f : beside);
+        }
+    }
+    f.floor_beside = std::move(beside.freehand);
 }
 
 // Shows a fresh floor window as the subject.
@@ -315,17 +345,20 @@ int main(int argc, char** argv) {
                 });
                 std::fprintf(stderr, "measuring %s\n", s.name.c_str());
                 results.push_back({s.name, measure(probe, s)});
+                Figures& f = results.back().second;
+                if (k == 0) {
+                    measure_freehand(probe, s, f);
+                } else {
+                    Subject beside;
+                    on_gui([&] { show_floor(beside); });
+                    measure_freehand_in_turns(probe, s.program->fenetre, s, *beside.floor, beside,
+                                              f);
+                    on_gui([&] { beside.floor.reset(); });
+                }
                 on_gui([&] {
                     s.floor.reset();
                     s.program.reset();
                 });
-                if (k == 0) continue;
-                Subject beside;
-                on_gui([&] { show_floor(beside); });
-                Figures floor;
-                measure_freehand(probe, beside, floor);
-                results.back().second.floor_beside = std::move(floor.freehand);
-                on_gui([&] { beside.floor.reset(); });
             }
         } catch (const std::exception& e) {
             failure = e.what();
@@ -345,8 +378,7 @@ int main(int argc, char** argv) {
         "stroke\n",
         kWidth, kHeight, kGestures, kMotions);
     std::printf(
-        "free/F: the freehand median over the floor's, measured again right after each "
-        "row\n\n");
+        "free/F: the freehand median over the floor's, measured in turns with each row's\n\n");
     std::printf("%-36s %10s %10s %10s %10s %10s %10s %10s %8s\n", "", "press med", "press p99",
                 "motion med", "motion p99", "release", "free med", "free p99", "free/F");
     const Figures& floor = results.front().second;
@@ -365,7 +397,7 @@ int main(int argc, char** argv) {
             ms(quantile(f.freehand, 0.5)).c_str(), ms(quantile(f.freehand, 0.99)).c_str(),
             ratio(f.freehand, f.floor_beside.empty() ? floor.freehand : f.floor_beside).c_str());
         if (!f.floor_beside.empty())
-            std::printf("    the floor's freehand right after: median %s\n",
+            std::printf("    the floor's freehand in turns with it: median %s\n",
                         ms(quantile(f.floor_beside, 0.5)).c_str());
         if (f.missed || f.quiet_releases) {
             std::printf(
