@@ -209,7 +209,7 @@ void measure_freehand(bench::XProbe& probe, const Subject& s, Figures& f) {
     draw_freehand(probe, s, 0, kFreehand, f);
 }
 
-// Motions from + 1 to `to` of that line, from the press where motion `from` leaves it.
+// Motions `from` + 1 to `to` of that line, after a press where motion `from` left it.
 void draw_freehand(bench::XProbe& probe, const Subject& s, int from, int to, Figures& f) {
     auto at = [&](int m) {
         const int k = m % 40 < 20 ? m % 40 : 40 - m % 40;
