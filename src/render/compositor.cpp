@@ -382,7 +382,6 @@ void Compositor::item_created(const canvas::ItemRef& item) {
     drop_layer();
     rested_.clear();
     flatten_overlay();
-    framed_ = 0;
     fresh_ = item.id;
     overlay_from_ = item.order;
     overlay_.push_back(item.id);
