@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTimerEvent>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -26,6 +27,9 @@ constexpr int kRestMs = 150;
 // and the next press, which no hand gives this soon, finds the group already flattened
 // instead of raising its own on top of it.
 constexpr int kReleaseRestMs = 20;
+// Composing what no paint shows is done in pieces that stop once they have taken this long:
+// an event that comes meanwhile waits a quarter of a frame at most.
+constexpr std::chrono::microseconds kPrepaintBudget{4000};
 
 }  // namespace
 
@@ -152,9 +156,14 @@ void CanvasView::paintEvent(QPaintEvent* event) {
     compositor_->paint(painter, event->region());
     if (!released_ && compositor_->mode() == render::Compositor::Mode::dragging)
         rest_timer_.start(kRestMs, this);
+    if (compositor_->damaged() && !prepaint_timer_.isActive()) prepaint_timer_.start(0, this);
 }
 
 void CanvasView::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == prepaint_timer_.timerId()) {
+        if (!compositor_->prepaint(kPrepaintBudget)) prepaint_timer_.stop();
+        return;
+    }
     if (event->timerId() != rest_timer_.timerId()) {
         QWidget::timerEvent(event);
         return;

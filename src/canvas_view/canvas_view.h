@@ -75,6 +75,9 @@ class CanvasView : public QWidget {
     QColor background_;
     std::unique_ptr<render::Compositor> compositor_;
     QBasicTimer rest_timer_;
+    // Runs while the compositor holds damage that no paint has composed: a timer of no
+    // interval fires whenever the event loop has nothing else to do.
+    QBasicTimer prepaint_timer_;
     bool released_ = false;  // the last button came up, and the rest that follows is due
 
     std::vector<TagBinding> tag_bindings_;

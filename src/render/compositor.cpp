@@ -28,6 +28,10 @@ constexpr std::size_t kMinLayer = 64;
 // group, one thread paints them straight onto the screen over the base in less time than a
 // copy of the base into the frame and a hand-over to the band threads take.
 constexpr std::size_t kMaxDirect = 8;
+// Damage that nothing shows is composed this many tiles at a time, 16,384 pixels at most: a
+// motion that comes meanwhile waits for the piece under way, which on one core of the
+// densest piles takes a millisecond or two.
+constexpr std::size_t kPrepaintTiles = 64;
 
 }  // namespace
 
@@ -303,12 +307,45 @@ bool Compositor::start_layer() {
     work_.items_painted += layer_->draw(items, cover, clip());
     // The drag will uncover, motion by motion, all that the group hid, each motion a little
     // of it spread thinly over the group's place: composed at once, it costs one search down
-    // the pile instead of one a motion.
+    // the pile instead of one a motion. The idle time since the press has most often
+    // composed it already.
     if (!damage_->any_in(cover) || base_.devicePixelRatio() != 1) return true;
     const OcclusionMap nothing_over(cover & canvas_);
     PixelMask need;
     compose_base(damage_->take(nothing_over, need), need);
     return true;
+}
+
+bool Compositor::damaged() const {
+    return !base_.isNull() && (!damage_->empty() || !unmarked_.empty());
+}
+
+// Every damaged pixel is composed from the items below the overlay, whether or not something
+// shows it, so composing hidden damage early changes nothing that a paint then shows; it
+// only leaves that paint less to do.
+bool Compositor::prepaint(std::chrono::microseconds budget) {
+    if (base_.isNull()) return false;
+    mark_raised();
+    const Work before = work_;
+    const auto start = std::chrono::steady_clock::now();
+    while (!damage_->empty()) {
+        const QRegion piece = damage_->first_tiles(kPrepaintTiles);
+        if (piece.isEmpty()) break;
+        if (base_.devicePixelRatio() != 1) {
+            for (const QRect& tiles : piece) {
+                for (const QRegion& damaged : damage_->take(tiles))
+                    compose_base(damaged);
+            }
+        } else {
+            PixelMask need;
+            compose_base(damage_->take(OcclusionMap(piece), need), need);
+        }
+        if (std::chrono::steady_clock::now() - start >= budget) break;
+    }
+    idle_work_.items_painted += work_.items_painted - before.items_painted;
+    idle_work_.pixels_composed += work_.pixels_composed - before.pixels_composed;
+    work_ = before;
+    return !damage_->empty();
 }
 
 // The screen shows the layer where its items stood at the last paint, and each move since

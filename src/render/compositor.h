@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QRect>
 #include <QRegion>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,10 +33,10 @@ class PixelMask;
 // it and draws only the overlay, the top items, over it. Only where something in the base
 // changes (an item that is not on top moves, or is raised out of it) is the base damaged,
 // pixel by pixel along what the item covered, and composed again from the surface where a
-// paint shows it. While a large group on top is dragged, it is drawn once into a layer that
-// each paint shifts (see DragLayer), and all that it hid is composed then; once the drag
-// rests the overlay is flattened, drawn item by item into the base, where it most likely
-// stays.
+// paint shows it, or in the idle time before (see prepaint). While a large group on top is
+// dragged, it is drawn once into a layer that each paint shifts (see DragLayer), and what
+// the idle time left of all that it hid is composed then; once the drag rests the overlay
+// is flattened, drawn item by item into the base, where it most likely stays.
 //
 // It learns what changed as the surface's observer; the widget tells it its size, hands it
 // each paint, and tells it when a drag has rested. It needs no event loop.
@@ -68,8 +69,18 @@ class Compositor : public canvas::SurfaceObserver {
     // the last button comes up; tests call it at once.
     void rest();
 
+    // Whether the base holds damage that no paint has composed, as all that a raised group
+    // hides until its drag uncovers it.
+    bool damaged() const;
+    // Composes that damage a few tiles at a time until `budget` is spent, and gives whether
+    // any is left. The widget calls it while no event waits, so that the drag that follows a
+    // press finds what the group hid composed already, as do the motions that uncover it.
+    bool prepaint(std::chrono::microseconds budget);
+
     Mode mode() const;
+    // What paints have cost, and what prepaint has.
     const Work& work() const { return work_; }
+    const Work& idle_work() const { return idle_work_; }
     // What is wrong with the compositor's state, for tests to call after every step; empty
     // when all holds. It walks every item, so it is for tests alone.
     std::string broken() const;
@@ -145,7 +156,7 @@ class Compositor : public canvas::SurfaceObserver {
     std::uint64_t rested_from_ = 0;
     // What has been asked of the widget to repaint since the last paint, as one rectangle.
     QRect pending_;
-    Work work_;
+    Work work_, idle_work_;
 };
 
 }  // namespace render

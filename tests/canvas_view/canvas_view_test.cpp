@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
@@ -16,6 +17,7 @@
 
 #include "render/compositor.h"
 #include "render/raster/surface_paint.h"
+#include "support/drawings/dense_drawing.h"
 #include "support/image_difference.h"
 #include "support/random_drawing.h"
 
@@ -283,6 +285,39 @@ TEST(CanvasViewDrag, ALargeGroupMovesThroughALayerAndRestsAsAFreshPaint) {
     ASSERT_TRUE(dragging(view));
     QTest::qWait(400);
     EXPECT_EQ(view.compositor().mode(), render::Compositor::Mode::rested);
+    EXPECT_EQ(image_difference(shown(view), fresh_paint(view), kCulledLevels).text(), "");
+}
+
+// While nothing else happens after a press, the view composes all that the raised group
+// hides, so that the drag's first motion has nothing of it left to compose.
+TEST(CanvasViewDrag, IdleTimeComposesWhatARaisedGroupHides) {
+    CanvasView view("white");
+    view.setFixedSize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    canvas::Surface& s = view.surface();
+    const std::vector<canvas::Point> pile = criss_cross(6000, {10, 10}, {390, 290});
+    for (std::size_t i = 1; i < pile.size(); ++i) {
+        const canvas::Point stroke[] = {pile[i - 1], pile[i]};
+        s.create_line(stroke, {.outline = i % 2 ? "blue" : "green", .width = 3});
+    }
+    shown(view);
+    s.add_tag_overlapping("OME", {192, 142}, {208, 158});
+    s.raise("OME");
+    ASSERT_GE(s.with_tag("OME").size(), 64u) << "a group large enough for a layer";
+    const std::uint64_t idle_before = view.compositor().idle_work().pixels_composed;
+    for (QDeadlineTimer limit(5000); view.compositor().damaged() && !limit.hasExpired();)
+        QApplication::processEvents();
+    ASSERT_FALSE(view.compositor().damaged());
+    EXPECT_GT(view.compositor().idle_work().pixels_composed, idle_before);
+    const std::uint64_t composed = view.compositor().work().pixels_composed;
+    s.move("OME", 3, 2);
+    const QImage now = shown(view);
+    ASSERT_TRUE(dragging(view));
+    EXPECT_EQ(view.compositor().work().pixels_composed, composed);
+    const ImageDifference d = image_difference(now, fresh_paint(view));
+    EXPECT_LE(d.worst, 3) << d;
+    view.compositor().rest();
     EXPECT_EQ(image_difference(shown(view), fresh_paint(view), kCulledLevels).text(), "");
 }
 

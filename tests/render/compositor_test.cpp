@@ -4,7 +4,9 @@
 
 #include <QImage>
 #include <QPainter>
+#include <chrono>
 #include <functional>
+#include <string>
 
 #include "render/qt_conversions/fonts.h"
 #include "render/raster/surface_paint.h"
@@ -86,49 +88,131 @@ TEST(Compositor, AsksToRepaintAllThatChanged) {
 }
 
 // A group raised out of a dense pile hides most of where it lay, which is composed only as
-// its drag uncovers it: every paint of the drag, through its layer, shows the pile around
-// the group as a fresh paint does, within the layer's rounding, and once the drag rests the
-// whole screen equals a fresh paint, within what culling leaves. The drag's first motion composes
-// all that the group hid, so that the motions after it compose nothing. A drag that rests and then
-// moves on shows the pile right too, and so does the next press, on a group that takes in part of
-// the one before.
+// its drag uncovers it, or in the idle time before: every paint of the drag, through its
+// layer, shows the pile around the group as a fresh paint does, within the layer's rounding,
+// and once the drag rests the whole screen equals a fresh paint, within what culling leaves.
+// What the idle time between the press and the drag left of all that the group hid, the
+// drag's first motion composes, so that the motions after it compose nothing. A drag that
+// rests and then moves on shows the pile right too, and so does the next press, on a group
+// that takes in part of the one before.
 TEST(Compositor, ADragComposesWhatItUncovers) {
-    canvas::Surface s(measure_text);
-    const QSize size(240, 180);
-    Screen screen(s, size);
-    const std::vector<canvas::Point> pile = criss_cross(4500, {10, 10}, {230, 170});
-    for (std::size_t i = 1; i < pile.size(); ++i) {
-        const canvas::Point stroke[] = {pile[i - 1], pile[i]};
-        s.create_line(stroke, {.outline = i % 2 ? "blue" : "green", .width = 3});
-    }
-    screen.show();
-    for (const canvas::Point p :
-         {canvas::Point{120, 90}, canvas::Point{60, 50}, canvas::Point{70, 55}}) {
-        s.add_tag_overlapping("OME", {p.x + 5, p.y + 5}, p);
-        s.raise("OME");
-        ASSERT_GE(s.with_tag("OME").size(), 64u) << "a group large enough for a layer";
-        ASSERT_EQ(image_difference(screen.show(), fresh(s, size), kCulledLevels).text(), "");
-        int motion = 0;
-        std::uint64_t composed = 0;
-        for (const auto& [dx, dy] :
-             {std::pair{3, 2}, {3, 2}, {2, 5}, {9, -4}, {-17, -5}, {40, 30}, {-6, 1}, {2, 2}}) {
-            s.move("OME", dx, dy);
-            const ImageDifference d = image_difference(screen.show(), fresh(s, size));
-            ASSERT_LE(d.worst, 3) << "after (" << dx << ", " << dy << "): " << d;
-            // The first motion composed all that the group hid; the others compose nothing.
-            if (motion == 0) composed = screen.compositor().work().pixels_composed;
-            if (motion < 4) {
-                EXPECT_EQ(screen.compositor().work().pixels_composed, composed);
-            }
-            if (++motion == 4) {
-                screen.compositor().rest();
-                ASSERT_EQ(image_difference(screen.show(), fresh(s, size), kCulledLevels).text(), "")
-                    << "at a rest";
-            }
+    // How many pieces of the hidden damage the idle time composes before each drag: none, one
+    // (a motion comes while it is under way), or all of them.
+    for (const int idle_pieces : {0, 1, 1000}) {
+        SCOPED_TRACE("pieces composed before the drag: " + std::to_string(idle_pieces));
+        canvas::Surface s(measure_text);
+        const QSize size(240, 180);
+        Screen screen(s, size);
+        const std::vector<canvas::Point> pile = criss_cross(4500, {10, 10}, {230, 170});
+        for (std::size_t i = 1; i < pile.size(); ++i) {
+            const canvas::Point stroke[] = {pile[i - 1], pile[i]};
+            s.create_line(stroke, {.outline = i % 2 ? "blue" : "green", .width = 3});
         }
-        s.remove_tag("OME");
-        screen.compositor().rest();
-        ASSERT_EQ(image_difference(screen.show(), fresh(s, size), kCulledLevels).text(), "");
+        screen.show();
+        Compositor& c = screen.compositor();
+        for (const canvas::Point p :
+             {canvas::Point{120, 90}, canvas::Point{60, 50}, canvas::Point{70, 55}}) {
+            s.add_tag_overlapping("OME", {p.x + 5, p.y + 5}, p);
+            s.raise("OME");
+            ASSERT_GE(s.with_tag("OME").size(), 64u) << "a group large enough for a layer";
+            ASSERT_EQ(image_difference(screen.show(), fresh(s, size), kCulledLevels).text(), "");
+            ASSERT_TRUE(c.damaged()) << "the group hides damage";
+            const std::uint64_t painted = c.work().pixels_composed;
+            for (int piece = 0; piece < idle_pieces && c.prepaint(std::chrono::microseconds(0));
+                 ++piece) {
+            }
+            EXPECT_EQ(c.work().pixels_composed, painted) << "idle work is counted apart";
+            if (idle_pieces != 1) {
+                EXPECT_EQ(c.damaged(), idle_pieces == 0);
+            }
+            int motion = 0;
+            std::uint64_t composed = 0;
+            for (const auto& [dx, dy] :
+                 {std::pair{3, 2}, {3, 2}, {2, 5}, {9, -4}, {-17, -5}, {40, 30}, {-6, 1}, {2, 2}}) {
+                s.move("OME", dx, dy);
+                const ImageDifference d = image_difference(screen.show(), fresh(s, size));
+                ASSERT_LE(d.worst, 3) << "after (" << dx << ", " << dy << "): " << d;
+                // The first motion composed all that the group hid and the idle time left;
+                // the others compose nothing.
+                if (motion == 0) {
+                    composed = c.work().pixels_composed;
+                    if (idle_pieces > 1) {
+                        EXPECT_EQ(composed, painted);
+                    }
+                    EXPECT_FALSE(c.damaged());
+                }
+                if (motion < 4) {
+                    EXPECT_EQ(c.work().pixels_composed, composed);
+                }
+                if (++motion == 4) {
+                    c.rest();
+                    ASSERT_EQ(image_difference(screen.show(), fresh(s, size), kCulledLevels).text(),
+                              "")
+                        << "at a rest";
+                }
+            }
+            s.remove_tag("OME");
+            c.rest();
+            ASSERT_EQ(image_difference(screen.show(), fresh(s, size), kCulledLevels).text(), "");
+            ASSERT_EQ(c.broken(), "");
+        }
+    }
+}
+
+// Idle time composes hidden damage a piece of at most 64 tiles at a time, whether the base's
+// pixels are the canvas's one to one or scaled, and what it composes is what the paints
+// would have: once the square that hid it has moved away, the screen shows what it shows
+// when the paints alone composed it.
+TEST(Compositor, IdleTimeComposesHiddenDamageInPieces) {
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE("pixel ratio " + std::to_string(ratio));
+        const QSize size(240, 180);
+        const auto run = [&](bool idle) {
+            canvas::Surface s(measure_text);
+            Compositor c(s, Qt::white, [](const QRect&) {});
+            s.set_observer(&c);
+            c.resize(size, ratio, QImage::Format_RGB32);
+            QImage screen(size * ratio, QImage::Format_RGB32);
+            screen.setDevicePixelRatio(ratio);
+            const auto show_all = [&] {
+                QPainter p(&screen);
+                c.paint(p, QRect(QPoint(0, 0), size));
+            };
+            // A filled square under a pile, raised above it, hides all it covers.
+            s.add_tag(s.create_rectangle({40, 30}, {200, 150}, {.fill = "pink"}), "OME");
+            const std::vector<canvas::Point> pile = criss_cross(2000, {10, 10}, {230, 170});
+            for (std::size_t i = 1; i < pile.size(); ++i) {
+                const canvas::Point stroke[] = {pile[i - 1], pile[i]};
+                s.create_line(stroke, {.outline = i % 2 ? "blue" : "green", .width = 3});
+            }
+            show_all();
+            s.raise("OME");
+            if (idle) {
+                // Before the press's paint, as when the idle time comes first.
+                EXPECT_TRUE(c.damaged());
+                int pieces = 0;
+                std::uint64_t composed = 0;
+                for (bool more = true; more; ++pieces) {
+                    more = c.prepaint(std::chrono::microseconds(0));
+                    EXPECT_LE(c.idle_work().pixels_composed - composed, 64u * 16 * 16);
+                    composed = c.idle_work().pixels_composed;
+                }
+                EXPECT_GT(pieces, 1);
+                EXPECT_FALSE(c.damaged());
+                EXPECT_FALSE(c.prepaint(std::chrono::microseconds(1000)));
+            }
+            const std::uint64_t painted = c.work().pixels_composed;
+            show_all();
+            s.move("OME", 400, 0);
+            show_all();
+            if (idle) {
+                EXPECT_EQ(c.work().pixels_composed, painted) << "nothing was left";
+            }
+            EXPECT_EQ(c.broken(), "");
+            s.set_observer(nullptr);
+            return screen;
+        };
+        EXPECT_EQ(image_difference(run(true), run(false), kCulledLevels).text(), "");
     }
 }
 

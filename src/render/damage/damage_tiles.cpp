@@ -144,6 +144,18 @@ bool DamageTiles::any_in(const QRect& area) const {
     return false;
 }
 
+QRegion DamageTiles::first_tiles(std::size_t count) const {
+    QRegion tiles;
+    for (std::size_t i = 0; i < marks_.size() && count > 0; ++i) {
+        if (marks_[i] == 0) continue;
+        const int column = int(i % std::size_t(columns_)), row = int(i / std::size_t(columns_));
+        tiles += QRect(canvas_.left() + column * kTile, canvas_.top() + row * kTile, kTile, kTile) &
+                 canvas_;
+        --count;
+    }
+    return tiles;
+}
+
 template <class Pick, class Taken>
 void DamageTiles::take_pixels(const QRect& area, Pick&& pick, Taken&& taken) {
     const QRect t = tiles_of(area);

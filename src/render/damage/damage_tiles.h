@@ -45,6 +45,9 @@ class DamageTiles {
     // on the band pool. What the items hold must stay as it is until it returns.
     void mark(std::span<const canvas::ItemRef> items);
     bool empty() const { return count_ == 0; }
+    // The first `count` tiles that hold damaged pixels, row by row from the top, as a region:
+    // a piece of the damage to compose at once when nothing shows it yet.
+    QRegion first_tiles(std::size_t count) const;
     // Whether damaged pixels may lie in the area.
     bool any_in(const QRect& area) const;
 
