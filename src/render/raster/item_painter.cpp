@@ -18,6 +18,42 @@ QRectF box_rect(double x0, double y0, double x1, double y1) {
     return QRectF(QPointF(x0, y0), QPointF(x1, y1));
 }
 
+bool whole(double v) {
+    return v == std::floor(v);
+}
+
+// Where every edge of a rectangle's outline band falls between device pixels, as it does for
+// an odd width on a screen whose pixels are the canvas's one to one or twice as fine, the
+// band covers whole pixels only. Its four sides then share no pixel, and filled as
+// rectangles, with the inside under them, they give pixel for pixel what the antialiased path
+// gives, at a fraction of its cost: Qt's path filler sweeps every row of the shape, its
+// rectangle filler writes the pixels alone. False, drawing nothing, where an edge falls
+// inside a pixel.
+bool fill_on_whole_pixels(QPainter& p, const QRectF& outer, const QRectF& inner,
+                          const QColor& outline, const std::optional<QColor>& fill) {
+    const QTransform& t = p.deviceTransform();
+    if (t.type() > QTransform::TxScale) return false;
+    const QRectF o = t.mapRect(outer), i = t.mapRect(inner);
+    if (!whole(o.left()) || !whole(o.top()) || !whole(o.right()) || !whole(o.bottom()))
+        return false;
+    if (inner.isEmpty()) {
+        p.fillRect(outer, outline);
+        return true;
+    }
+    if (!whole(i.left()) || !whole(i.top()) || !whole(i.right()) || !whole(i.bottom()))
+        return false;
+    if (fill) p.fillRect(inner, *fill);
+    p.fillRect(QRectF(outer.left(), outer.top(), outer.width(), inner.top() - outer.top()),
+               outline);
+    p.fillRect(QRectF(outer.left(), inner.bottom(), outer.width(), outer.bottom() - inner.bottom()),
+               outline);
+    p.fillRect(QRectF(outer.left(), inner.top(), inner.left() - outer.left(), inner.height()),
+               outline);
+    p.fillRect(QRectF(inner.right(), inner.top(), outer.right() - inner.right(), inner.height()),
+               outline);
+    return true;
+}
+
 // The outline band lies between the edge pushed out and pulled in by half the width. It is
 // filled as one path, so that neighbouring parts of it blend as one shape; the fill goes
 // under it out to the edge itself, where the band covers its antialiased rim. A shape that
@@ -39,18 +75,26 @@ void paint_box_shape(QPainter& p, const canvas::ItemRef& item, const QRectF& cli
             path.addRect(r.intersected(clip));
         }
     };
+    const QRectF inner = box_rect(a.x + h, a.y + h, b.x - h, b.y - h);
+    const bool has_inner = inner.left() < inner.right() && inner.top() < inner.bottom();
+    const bool outlined = item.outline != canvas::kNoColour && item.width > 0;
+    if (!ellipse && !cut && outlined &&
+        fill_on_whole_pixels(p, outer, has_inner ? inner : QRectF(), to_qcolor(item.outline),
+                             item.fill != canvas::kNoColour
+                                 ? std::optional<QColor>(to_qcolor(item.fill))
+                                 : std::nullopt)) {
+        return;
+    }
     if (item.fill != canvas::kNoColour) {
         QPainterPath fill;
         add(fill, box_rect(a.x, a.y, b.x, b.y), ha, hb);
         p.fillPath(fill, to_qcolor(item.fill));
     }
-    if (item.outline == canvas::kNoColour || item.width <= 0) return;
+    if (!outlined) return;
     QPainterPath band;
     band.setFillRule(Qt::OddEvenFill);
     add(band, outer, ha + h, hb + h);
-    const QRectF inner = box_rect(a.x + h, a.y + h, b.x - h, b.y - h);
-    if (inner.left() < inner.right() && inner.top() < inner.bottom())
-        add(band, inner, ha - h, hb - h);
+    if (has_inner) add(band, inner, ha - h, hb - h);
     p.fillPath(band, to_qcolor(item.outline));
 }
 
