@@ -1,8 +1,6 @@
 #include "canvas/surface.h"
 
 #include <algorithm>
-#include <boost/container/deque.hpp>
-#include <boost/container/options.hpp>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -119,11 +117,39 @@ Box ItemRef::reach() const {
     return b.widened(width / 2.0);
 }
 
-// Blocks of 64 KiB, 2048 items: the standard deque's blocks of 512 bytes hold sixteen, and
-// a freehand drawing of a million items would make 62,500 allocations of them.
-struct Surface::Items
-    : boost::container::deque<
-          Item, void, boost::container::deque_options_t<boost::container::block_bytes<1u << 16>>> {
+// Items by slot in blocks of 2048, 64 KiB, that never move once filled: a freehand drawing of
+// a million items makes 489 allocations, and no copy of all its items as a vector's would at
+// each doubling. Boost's deque stores them the same way, but it finds a slot's block by a
+// division by a block size that it reads at run time, which a group drag pays for every item
+// at every motion; here it is a shift and a mask.
+class Surface::Items {
+  public:
+    static constexpr unsigned kShift = 11;
+    static constexpr std::uint32_t kBlock = 1u << kShift, kMask = kBlock - 1;
+    static_assert(kBlock * sizeof(Item) == 1u << 16);
+
+    Item& operator[](std::uint32_t slot) { return blocks_[slot >> kShift][slot & kMask]; }
+    const Item& operator[](std::uint32_t slot) const {
+        return blocks_[slot >> kShift][slot & kMask];
+    }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    void push_back(const Item& item) {
+        if ((size_ & kMask) == 0) {
+            blocks_.emplace_back();
+            blocks_.back().reserve(kBlock);  // so that it never reallocates
+        }
+        blocks_.back().push_back(item);
+        ++size_;
+    }
+    void clear() {
+        blocks_.clear();
+        size_ = 0;
+    }
+
+  private:
+    std::vector<std::vector<Item>> blocks_;
+    std::size_t size_ = 0;
 };
 
 Surface::Surface(TextMeasure measure, std::size_t index_block)
@@ -486,9 +512,7 @@ void Surface::remove_tag(std::string_view tag) {
 
 void Surface::delete_all() {
     first_id_ += items_->size();
-    // Boost's deque steps off a null block map in clear() while it has never held an item,
-    // as on a canvas cleared before anything is drawn.
-    if (!items_->empty()) items_->clear();
+    items_->clear();
     extras_.clear();
     styles_.clear();
     index_->clear();

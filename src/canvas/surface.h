@@ -207,7 +207,7 @@ class Surface {
   private:
     struct Item;
     struct Extra;
-    struct Items;  // Item by slot, in large blocks
+    class Items;  // Item by slot, in large blocks
     struct Tag {
         std::string name;
         std::vector<std::uint32_t> members;  // slots of the items that carry it
