@@ -28,10 +28,12 @@ constexpr std::size_t kMinLayer = 64;
 // group, one thread paints them straight onto the screen over the base in less time than a
 // copy of the base into the frame and a hand-over to the band threads take.
 constexpr std::size_t kMaxDirect = 8;
-// Damage that nothing shows is composed this many tiles at a time, 16,384 pixels at most: a
-// motion that comes meanwhile waits for the piece under way, which on one core of the
-// densest piles takes a millisecond or two.
-constexpr std::size_t kPrepaintTiles = 64;
+// Damage that nothing shows is composed this many tiles at a time, 4,096 pixels at most: a
+// motion that comes meanwhile waits for the piece under way. Under a group raised from a
+// criss-cross or a colouring in of 10^6 strokes, a piece took at most 3 ms on one core and
+// 1.4 ms on fifteen, and the pieces together what 64 tiles at a time took, where a piece of
+// those took up to 6.8 ms on one core.
+constexpr std::size_t kPrepaintTiles = 16;
 
 }  // namespace
 
@@ -316,30 +318,26 @@ bool Compositor::start_layer() {
     return true;
 }
 
+// A scaled base is composed tile by tile wherever a paint touches it, hidden or not (see
+// compose_damage), so it leaves nothing for idle time.
 bool Compositor::damaged() const {
-    return !base_.isNull() && (!damage_->empty() || !unmarked_.empty());
+    return !base_.isNull() && base_.devicePixelRatio() == 1 &&
+           (!damage_->empty() || !unmarked_.empty());
 }
 
 // Every damaged pixel is composed from the items below the overlay, whether or not something
 // shows it, so composing hidden damage early changes nothing that a paint then shows; it
 // only leaves that paint less to do.
 bool Compositor::prepaint(std::chrono::microseconds budget) {
-    if (base_.isNull()) return false;
+    if (!damaged()) return false;
     mark_raised();
     const Work before = work_;
     const auto start = std::chrono::steady_clock::now();
     while (!damage_->empty()) {
         const QRegion piece = damage_->first_tiles(kPrepaintTiles);
         if (piece.isEmpty()) break;
-        if (base_.devicePixelRatio() != 1) {
-            for (const QRect& tiles : piece) {
-                for (const QRegion& damaged : damage_->take(tiles))
-                    compose_base(damaged);
-            }
-        } else {
-            PixelMask need;
-            compose_base(damage_->take(OcclusionMap(piece), need), need);
-        }
+        PixelMask need;
+        compose_base(damage_->take(OcclusionMap(piece), need), need);
         if (std::chrono::steady_clock::now() - start >= budget) break;
     }
     idle_work_.items_painted += work_.items_painted - before.items_painted;
