@@ -36,27 +36,28 @@ bool fill_on_whole_pixels(QPainter& p, const QRectF& outer, const QRectF& inner,
     const QRectF o = t.mapRect(outer), i = t.mapRect(inner);
     if (!whole(o.left()) || !whole(o.top()) || !whole(o.right()) || !whole(o.bottom()))
         return false;
-    if (inner.isEmpty()) {
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.fillRect(outer, outline);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        return true;
-    }
-    if (!whole(i.left()) || !whole(i.top()) || !whole(i.right()) || !whole(i.bottom()))
+    if (!inner.isEmpty() &&
+        (!whole(i.left()) || !whole(i.top()) || !whole(i.right()) || !whole(i.bottom())))
         return false;
     // Qt's antialiased rectangle filler leaves a whole pixel a level short of the colour under a
     // clip of several rectangles, as a band of a threaded repaint has; the aliased one fills
     // exactly the pixels between whole edges.
     p.setRenderHint(QPainter::Antialiasing, false);
-    if (fill) p.fillRect(inner, *fill);
-    p.fillRect(QRectF(outer.left(), outer.top(), outer.width(), inner.top() - outer.top()),
-               outline);
-    p.fillRect(QRectF(outer.left(), inner.bottom(), outer.width(), outer.bottom() - inner.bottom()),
-               outline);
-    p.fillRect(QRectF(outer.left(), inner.top(), inner.left() - outer.left(), inner.height()),
-               outline);
-    p.fillRect(QRectF(inner.right(), inner.top(), outer.right() - inner.right(), inner.height()),
-               outline);
+    if (inner.isEmpty()) {
+        p.fillRect(outer, outline);
+    } else {
+        if (fill) p.fillRect(inner, *fill);
+        p.fillRect(QRectF(outer.left(), outer.top(), outer.width(), inner.top() - outer.top()),
+                   outline);
+        p.fillRect(
+            QRectF(outer.left(), inner.bottom(), outer.width(), outer.bottom() - inner.bottom()),
+            outline);
+        p.fillRect(QRectF(outer.left(), inner.top(), inner.left() - outer.left(), inner.height()),
+                   outline);
+        p.fillRect(
+            QRectF(inner.right(), inner.top(), outer.right() - inner.right(), inner.height()),
+            outline);
+    }
     p.setRenderHint(QPainter::Antialiasing, true);
     return true;
 }
