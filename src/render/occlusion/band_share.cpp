@@ -4,14 +4,11 @@
 #include <array>
 #include <cmath>
 
+#include "render/coverage/convex_polygon.h"
 #include "render/qt_conversions/pixel_grid.h"
 
 namespace render {
 namespace {
-
-struct Vertex {
-    double x, y;
-};
 
 // Qt takes the band's corners in fixed point, to 1/64 of a pixel or finer, so each edge may
 // move by up to half of that: the band is taken this much narrower and shorter on each side.
@@ -42,40 +39,6 @@ std::optional<Band> band_of(canvas::Point a, canvas::Point b, double width) {
                 width / 2};
 }
 
-// The area of the unit square with its corner at (x0, y0) that lies inside a convex
-// polygon: the square cut by each edge in turn, and the area of what is left. The polygon's
-// corners go round either way.
-double area_inside(double x0, double y0, const std::array<Vertex, 4>& poly) {
-    std::array<Vertex, 12> a, b;  // a square cut by four lines keeps at most eight corners
-    std::size_t n = 4;
-    a[0] = {x0, y0};
-    a[1] = {x0 + 1, y0};
-    a[2] = {x0 + 1, y0 + 1};
-    a[3] = {x0, y0 + 1};
-    const Vertex mid{(poly[0].x + poly[2].x) / 2, (poly[0].y + poly[2].y) / 2};
-    for (std::size_t e = 0; e < 4 && n > 0; ++e) {
-        const Vertex p = poly[e], q = poly[(e + 1) % 4];
-        auto side = [&](Vertex r) { return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x); };
-        const double inward = side(mid) > 0 ? 1 : -1;
-        std::size_t m = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const Vertex r = a[i], s = a[(i + 1) % n];
-            const double dr = side(r) * inward, ds = side(s) * inward;
-            if (dr >= 0) b[m++] = r;
-            if ((dr >= 0) != (ds >= 0)) {
-                const double t = dr / (dr - ds);
-                b[m++] = {r.x + t * (s.x - r.x), r.y + t * (s.y - r.y)};
-            }
-        }
-        a = b;
-        n = m;
-    }
-    double twice = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        twice += a[i].x * a[(i + 1) % n].y - a[(i + 1) % n].x * a[i].y;
-    return std::abs(twice) / 2;
-}
-
 // Along the band's sides a pixel holds what lies between two parallel lines, in closed
 // form; near its ends it is cut by the band's corners.
 double least_share(const Band& band, int x, int y) {
@@ -96,9 +59,10 @@ double least_share(const Band& band, int x, int y) {
     const double ax = band.ax + band.ux * kCornerSlack, ay = band.ay + band.uy * kCornerSlack;
     const double bx = ax + band.ux * length, by = ay + band.uy * length;
     const double nx = -band.uy * h, ny = band.ux * h;
+    using coverage::Vertex;
     const std::array<Vertex, 4> corners = {Vertex{ax + nx, ay + ny}, Vertex{bx + nx, by + ny},
                                            Vertex{bx - nx, by - ny}, Vertex{ax - nx, ay - ny}};
-    return area_inside(x, y, corners);
+    return coverage::ConvexPolygon(corners).share_of_pixel(x, y);
 }
 
 // Qt blends an opaque colour c with coverage k over d as c*k/255 + d*(255-k)/255, each
