@@ -72,6 +72,13 @@ bool within(const Shape& s, double px, double py, double distance);
 // or at a corner do not overlap, and a box of no area overlaps nothing.
 bool overlaps(const Shape& s, const Box& box);
 
+// Where two segments of a line, a to b and b to c, both of the width, meet at b, their butt
+// ends leave a wedge open on the outside of the bend; a round joint fills it with the sector
+// of the circle of half the width about b between the two ends' outer corners. This is a box
+// that holds that sector, empty where the line goes straight on or either segment has no
+// length.
+Box joint_box(Point a, Point b, Point c, double width);
+
 // Lower-level pieces, exposed for their own tests.
 double distance_to_box(const Box& b, double px, double py);
 double distance_to_segment_band(Point a, Point b, double width, double px, double py);

@@ -101,8 +101,16 @@ Shape ItemRef::shape() const {
     return item_shape(kind, points, width, fill != kNoColour, extents);
 }
 
+Box ItemRef::joint_bounds(bool end) const {
+    const std::optional<Point>& other = end ? joined_to : joined_from;
+    if (!other || points.size() != 2 || outline == kNoColour) return {};
+    return end ? joint_box(points[0], points[1], *other, width)
+               : joint_box(*other, points[0], points[1], width);
+}
+
 Box ItemRef::paint_bounds() const {
     const Box drawn = canvas::bounds(shape());
+    if (kind == Kind::line) return drawn.united(joint_bounds(false)).united(joint_bounds(true));
     if (kind != Kind::text || points.empty() || extents.ink.empty()) return drawn;
     const Box& ink = extents.ink;
     const Point c = points[0];
@@ -230,6 +238,27 @@ ItemRef Surface::ref(std::uint32_t slot) const {
     r.fill = style.fill;
     r.width = style.width;
     r.order = item.order;
+    // Neighbours by identifier stay so for good, and a segment's joints change only when it
+    // or a neighbour moves, is raised or restyled: each of which repaints where the joint lay,
+    // as the paint bounds of both hold it. A segment and the one before it keep their places
+    // next to each other in the stacking order until either is raised.
+    if (item.kind() == Kind::line && !item.points_apart && item.p[0] != item.p[1]) {
+        auto segment_like = [&](const Item& other) {
+            return other.kind() == Kind::line && !other.points_apart && other.style == item.style &&
+                   other.p[0] != other.p[1];
+        };
+        if (slot > 0) {
+            const Item& before = at(slot - 1);
+            if (segment_like(before) && before.p[1] == item.p[0]) {
+                r.joined_from = before.p[0];
+                if (before.order + 1 == item.order) r.continues_from = before.p[0];
+            }
+        }
+        if (slot + 1 < items_->size()) {
+            const Item& after = at(slot + 1);
+            if (segment_like(after) && after.p[0] == item.p[1]) r.joined_to = after.p[1];
+        }
+    }
     if (item.kind() == Kind::text) {
         const Extra& e = extras_[item.extra()];
         r.font = e.font;
@@ -247,11 +276,19 @@ Shape Surface::shape_of(const Item& item) const {
     return item_shape(item.kind(), points_of(item), style.width, style.fill != kNoColour, text);
 }
 
-// The index's box of an item holds the cells that its paint touches.
+// The index's box of an item holds the cells that its paint touches. It must stay the same
+// from the item's entry to its removal, while a segment's joints come and go with its
+// neighbours: a line's box is its reach, which holds every joint it may have.
 IBox Surface::index_box(std::uint32_t slot) const {
     const Item& item = at(slot);
-    return entry_cells(item.kind() == Kind::text ? ref(slot).paint_bounds()
-                                                 : canvas::bounds(shape_of(item)));
+    switch (item.kind()) {
+        case Kind::text:
+            return entry_cells(ref(slot).paint_bounds());
+        case Kind::line:
+            return entry_cells(ref(slot).reach());
+        default:
+            return entry_cells(canvas::bounds(shape_of(item)));
+    }
 }
 
 void Surface::unindex(std::uint32_t slot) {

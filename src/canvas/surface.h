@@ -80,6 +80,17 @@ struct ItemRef {
     std::string_view text;
     TextExtents extents;
     std::uint64_t order = 0;  // higher is nearer the top
+    // A segment's neighbours where it meets them: the first point of the segment created just
+    // before it, when that one ends where this one starts, and the last point of the one
+    // created just after it, when that one starts where this one ends, both lines of two
+    // points, the same style and some length, wherever they lie in the stacking order. The
+    // motions of one freehand line make them so.
+    std::optional<Point> joined_from, joined_to;
+    // joined_from, while the segment before lies right below this one in the stacking order:
+    // a painter draws the two as one stroke where they meet, filling the wedge that their
+    // butt ends leave on the outside of a bend as a round joint would (see joint_bounds).
+    // Nothing for every other item.
+    std::optional<Point> continues_from;
 
     Shape shape() const;
     // Where the item can leave paint: its drawn area, and for a text its glyphs' ink too.
@@ -88,6 +99,10 @@ struct ItemRef {
     // item a repaint meets: a stroke's band reaches no further than half its width beyond
     // its points.
     Box reach() const;
+    // Where a round joint at the segment's start (`end` false) or end (true) with the
+    // neighbour there may leave paint (see canvas::joint_box); empty where it meets none.
+    // paint_bounds holds them.
+    Box joint_bounds(bool end) const;
 };
 
 // Told of every change, so that a view can repaint what changed.

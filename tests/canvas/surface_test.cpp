@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <numbers>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -390,6 +393,89 @@ TEST_F(SurfaceTest, CoordinatesStayInRangeAndShapesSurviveFarMoves) {
     // The line goes as far as the range allows and keeps its shape.
     EXPECT_THAT(coords(l), ElementsAre(Point{Coord(kCoordLimit - 10), Coord(-kCoordLimit)},
                                        Point{Coord(kCoordLimit), Coord(-kCoordLimit + 5)}));
+}
+
+// The motions of a freehand line make segments that meet their neighbours by creation: a
+// segment is joined to the one made just before it where that one ends at its start, of the
+// same style, and goes on from it while the two lie next to each other in the stacking
+// order, as a stretch raised whole keeps them.
+TEST_F(SurfaceTest, SegmentsKnowTheNeighboursTheyMeet) {
+    struct Case {
+        const char* what;
+        std::function<void(Surface&)> change;  // after three segments 0-10-20-30 along y 0
+        bool second_joined, second_goes_on;    // the second segment, from 10 to 20
+    };
+    const Case cases[] = {
+        {"as drawn", [](Surface&) {}, true, true},
+        {"the first raised", [](Surface& t) { t.add_tag(1, "g"), t.raise("g"); }, true, false},
+        {"the second raised", [](Surface& t) { t.add_tag(2, "g"), t.raise("g"); }, true, false},
+        {"both raised", [](Surface& t) { t.add_tag(1, "g"), t.add_tag(2, "g"), t.raise("g"); },
+         true, true},
+        {"the first moved", [](Surface& t) { t.add_tag(1, "g"), t.raise("g"), t.move("g", 0, 5); },
+         false, false},
+        {"the first restyled", [](Surface& t) { t.restyle(1, {.width = 8}); }, false, false},
+        {"the first of no length",
+         [](Surface& t) {
+             const Point p[] = {{10, 0}, {10, 0}};
+             t.set_coords(1, p);
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Surface t;
+        for (int x = 0; x < 30; x += 10) {
+            const Point p[] = {{x, 0}, {x + 10, 0}};
+            t.create_line(p, {.outline = "blue", .width = 3});
+        }
+        c.change(t);
+        const ItemRef second = *t.item(2);
+        EXPECT_EQ(second.joined_from.has_value(), c.second_joined);
+        EXPECT_EQ(second.continues_from.has_value(), c.second_goes_on);
+        if (c.second_goes_on) {
+            EXPECT_EQ(*second.continues_from, (Point{0, 0}));
+        }
+        // The first sees the second at its end whenever the second sees it.
+        EXPECT_EQ(t.item(1)->joined_to.has_value(), c.second_joined);
+        EXPECT_TRUE(t.item(3)->joined_from.has_value());
+    }
+}
+
+// A line of other points, a rectangle between two segments, or a segment that starts
+// elsewhere joins nothing.
+TEST_F(SurfaceTest, OnlySegmentsMadeOneAfterAnotherMeet) {
+    const ItemId a = line({0, 0}, {10, 0});
+    s.create_rectangle({50, 50}, {60, 60});
+    const ItemId b = line({10, 0}, {20, 0});
+    const ItemId c = line({25, 0}, {30, 0});
+    const Point three[] = {{30, 0}, {40, 0}, {50, 0}};
+    const ItemId d = s.create_line(three, {.width = 3});
+    for (const ItemId id : {a, b, c, d}) {
+        EXPECT_FALSE(s.item(id)->joined_from) << id;
+        EXPECT_FALSE(s.item(id)->joined_to) << id;
+    }
+}
+
+// Where two segments bend, the joint's box holds the sector between their outer corners,
+// and a joint's paint bounds grow by it; a straight joint adds nothing.
+TEST(Geometry, AJointBoxHoldsTheRoundJointAtABend) {
+    EXPECT_TRUE(joint_box({0, 0}, {10, 0}, {20, 0}, 10).empty());
+    // A right-angle bend down: the sector fills the quarter circle above and to the right.
+    EXPECT_EQ(joint_box({0, 0}, {10, 0}, {10, 10}, 10), (Box{10, -5, 15, 0}));
+    // Turning back, the half circle beyond the point.
+    const Box back = joint_box({0, 0}, {10, 0}, {0, 0}, 10);
+    EXPECT_EQ(back, (Box{10, -5, 15, 5}));
+    // Every point of a gentle bend's sector lies in its box.
+    const Box gentle = joint_box({0, 0}, {20, 0}, {40, 3}, 8);
+    const double turn = std::atan2(3.0, 20.0);
+    for (int i = 0; i <= 16; ++i) {
+        const double angle = -std::numbers::pi / 2 + turn * i / 16;
+        const double x = 20 + 4 * std::cos(angle), y = 4 * std::sin(angle);
+        EXPECT_TRUE(x >= gentle.x0 - 1e-9 && x <= gentle.x1 + 1e-9 && y >= gentle.y0 - 1e-9 &&
+                    y <= gentle.y1 + 1e-9)
+            << x << "," << y;
+    }
+    EXPECT_LT(gentle.x1 - gentle.x0, 1.0);
 }
 
 }  // namespace
