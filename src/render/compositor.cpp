@@ -172,8 +172,10 @@ void Compositor::draw_into_base(std::span<const canvas::ItemId> bottom_first) {
     for (const canvas::ItemRef& item : items)
         cover |= pixels(item.paint_bounds());
     if (cover.isEmpty()) return;
-    if (items.size() == 1 && items.front().id == framed_ && framed_pixels_ == cover) {
-        copy_pixels(frame_, base_, cover);
+    // The segment that goes on from a framed one joins it at its end, which grows the framed
+    // one's bounds there; the joint is the new segment's paint, so the frame's pixels stand.
+    if (items.size() == 1 && items.front().id == framed_ && cover.contains(framed_pixels_)) {
+        copy_pixels(frame_, base_, framed_pixels_);
     } else {
         work_.items_painted += paint_items(base_, items, cover, clip());
     }
@@ -204,7 +206,14 @@ void Compositor::paint(QPainter& screen, const QRegion& region) {
     // and the copy goes to the screen.
     std::vector<canvas::ItemRef> overlay;
     if (!layer) overlay = item_refs(surface_, overlay_);
-    const bool direct = overlay.size() <= kMaxDirect;
+    // A segment that goes on from the one below it is mended where they meet, on an image
+    // whose pixels can be read back: the frame, never the screen.
+    const bool joined = std::any_of(overlay.begin(), overlay.end(), [](const canvas::ItemRef& i) {
+        return i.continues_from.has_value();
+    });
+    const bool direct = overlay.size() <= kMaxDirect &&
+                        (!joined || (overlay.size() == 1 && overlay.front().id == fresh_ &&
+                                     fresh_fits(overlay.front(), region)));
     // Drawn over a copy of the base, the overlay is culled once for both the damage that it
     // leaves showing and its own paint.
     const CulledOverlay culled =
@@ -246,13 +255,17 @@ void Compositor::paint(QPainter& screen, const QRegion& region) {
 
 // The frame is drawn on whole, with no clip, as the base would be, so that its pixels are
 // those that the base will take. The screen painter still copies, as it did the base.
-bool Compositor::paint_fresh(QPainter& screen, const canvas::ItemRef& item, const QRegion& region) {
-    fresh_ = 0;
+bool Compositor::fresh_fits(const canvas::ItemRef& item, const QRegion& region) const {
     const QRect cover = pixels(item.paint_bounds());
     if (base_.devicePixelRatio() != 1 || cover.isEmpty()) return false;
-    if (region.rectCount() == 1 ? !region.boundingRect().contains(cover)
-                                : !QRegion(cover).subtracted(region).isEmpty())
-        return false;
+    return region.rectCount() == 1 ? region.boundingRect().contains(cover)
+                                   : QRegion(cover).subtracted(region).isEmpty();
+}
+
+bool Compositor::paint_fresh(QPainter& screen, const canvas::ItemRef& item, const QRegion& region) {
+    fresh_ = 0;
+    if (!fresh_fits(item, region)) return false;
+    const QRect cover = pixels(item.paint_bounds());
     copy_pixels(base_, frame_, cover);
     {
         QPainter p(&frame_);

@@ -107,6 +107,9 @@ class Compositor : public canvas::SurfaceObserver {
     // Draws a new item over the base into the frame and shows it from there, when the paint
     // covers all that the item covers; false when it does not.
     bool paint_fresh(QPainter& screen, const canvas::ItemRef& item, const QRegion& region);
+    // Whether the paint of the region covers all that the new item covers, on a base whose
+    // pixels are the canvas's one to one, as paint_fresh needs.
+    bool fresh_fits(const canvas::ItemRef& item, const QRegion& region) const;
     void flatten_overlay();
     void sort_overlay();
     bool use_layer();

@@ -6,7 +6,7 @@ file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
     ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp
     ${SOURCE_DIR}/bench/*.h ${SOURCE_DIR}/bench/*.cpp
     ${SOURCE_DIR}/tests/*.h ${SOURCE_DIR}/tests/*.cpp)
-set(private "#include \"render/(coverage|damage|layers|occlusion|pixels)/|#include \"render/raster/(band_pool|bands|compose)\\.h\"")
+set(private "#include \"render/(coverage|damage|layers|occlusion|pixels)/|#include \"render/raster/(band_pool|bands|compose|line_joint)\\.h\"")
 set(offenders "")
 foreach(source ${sources})
     if(source MATCHES "^(src|tests)/render/")

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "render/coverage/segment_joint.h"
 #include "render/occlusion/band_share.h"
 #include "render/pixels/bit_rows.h"
 #include "render/pixels/pixel_mask.h"
@@ -284,6 +285,27 @@ bool item_runs(const canvas::ItemRef& item, bool touch, const QRect& region, Vis
     return true;
 }
 
+// The runs around a segment's joints with its neighbours, which it may touch beyond its band
+// (see canvas::ItemRef::joint_bounds), cut to the region.
+template <RunVisitor Visit>
+bool joint_runs(const canvas::ItemRef& item, const QRect& region, Visit&& visit) {
+    if (item.kind != canvas::Kind::line) return true;
+    const double c = kPixelCentre;
+    for (const bool end : {false, true}) {
+        const canvas::Box j = item.joint_bounds(end);
+        if (!j.empty() && !box_runs(j.x0 + c, j.y0 + c, j.x1 + c, j.y1 + c, true, 0, region, visit))
+            return false;
+    }
+    return true;
+}
+
+// The runs that the item's paint may touch: item_runs', and its joints'.
+template <RunVisitor Visit>
+bool touched_runs(const canvas::ItemRef& item, const QRect& region, Visit&& visit,
+                  bool exact_edges) {
+    return joint_runs(item, region, visit) && item_runs(item, true, region, visit, exact_edges);
+}
+
 }  // namespace
 
 OcclusionMap::OcclusionMap(const QRegion& region)
@@ -437,8 +459,13 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
     touched.clear();
     bool walked = false;
     if (!hidden && shows) {
-        // Where the item shows is found before what it paints fully occludes any of it.
+        // Where the item shows is found before what it paints fully occludes any of it. The
+        // runs kept are its band's, which alone cover any of a pixel.
         QRect open;
+        joint_runs(item, active, [&](const Run& r) {
+            add_open(r.row, r.x0, r.x1, open);
+            return true;
+        });
         item_runs(
             item, true, active,
             [&](const Run& r) {
@@ -451,9 +478,8 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
         hidden = open.isEmpty();
         *shows = open;
     } else if (!hidden) {
-        hidden = item_runs(
-            item, true, active, [&](const Run& r) { return occluded(r.row, r.x0, r.x1); },
-            exact_edges_);
+        hidden = touched_runs(
+            item, active, [&](const Run& r) { return occluded(r.row, r.x0, r.x1); }, exact_edges_);
     }
     if (hidden) return false;
     item_runs(item, false, active, [&](const Run& r) {
@@ -470,13 +496,33 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
             ? band_of(item.points[0], item.points[1], item.width)
             : std::nullopt;
     if (!band) return true;
+    // Where a segment meets the one it goes on from, its paint is mended to cover what the
+    // two together cover less what the earlier one did (see coverage::SegmentJoint), which
+    // counts instead of its band's share. The joint is worked out once a pixel near it is.
+    const canvas::Box near = item.continues_from
+                                 ? item.joint_bounds(false).united(canvas::Box{
+                                       double(item.points[0].x), double(item.points[0].y),
+                                       double(item.points[0].x), double(item.points[0].y)})
+                                 : canvas::Box{};
+    const QRect joint_area =
+        near.empty() ? QRect() : device_rect(near.widened(item.width / 2.0 + 1), region_);
+    std::optional<coverage::SegmentJoint> joint;
+    auto share_at = [&](int x, int y) {
+        if (joint_area.contains(x, y)) {
+            if (!joint) joint.emplace(QTransform::fromTranslate(kPixelCentre, kPixelCentre), item);
+            if (joint->touches(x, y)) {
+                if (const std::optional<double> mended = joint->later_share(x, y)) return *mended;
+            }
+        }
+        return least_share(*band, x, y);
+    };
     auto cover = [&](const Run& r) {
         for (int x = r.x0; x < r.x1; x += 64) {
             const std::uint64_t open =
                 ~occluded_bits(r.row, x) & bit_rows::between(0, std::min(64, r.x1 - x));
             for (std::uint64_t bits = open; bits != 0; bits &= bits - 1) {
                 const int at = x + std::countr_zero(bits);
-                if (const double share = least_share(*band, at, r.row); share > 0)
+                if (const double share = share_at(at, r.row); share > 0)
                     cover_in_part(r.row, at, share);
             }
         }
@@ -493,17 +539,22 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
 
 void each_touched_run(const canvas::ItemRef& item, const QRect& clip,
                       const std::function<void(int, int, int)>& touched) {
-    item_runs(item, true, clip, [&](const Run& r) {
-        touched(r.row, r.x0, r.x1);
-        return true;
-    });
+    touched_runs(
+        item, clip,
+        [&](const Run& r) {
+            touched(r.row, r.x0, r.x1);
+            return true;
+        },
+        false);
 }
 
 // A long stroke's box meets many regions that the stroke itself passes far from. A text's
 // ink reaches beyond its drawn area, so a text is taken to reach all of its box.
 bool paints_into(const canvas::ItemRef& item, const QRect& region) {
-    return item.kind == canvas::Kind::text ||
-           canvas::overlaps(item.shape(), canvas_box(region).widened(kPaintSlack));
+    const canvas::Box around = canvas_box(region).widened(kPaintSlack);
+    return item.kind == canvas::Kind::text || canvas::overlaps(item.shape(), around) ||
+           item.joint_bounds(false).intersects(around) ||
+           item.joint_bounds(true).intersects(around);
 }
 
 std::vector<canvas::ItemRef> visible_items(std::vector<canvas::ItemRef> items,

@@ -9,6 +9,7 @@
 #include "render/qt_conversions/fonts.h"
 #include "render/qt_conversions/pixel_grid.h"
 #include "render/raster/clip_area.h"
+#include "render/raster/line_joint.h"
 #include "render/raster/line_pieces.h"
 
 namespace render {
@@ -142,14 +143,17 @@ void paint_line(QPainter& p, const canvas::ItemRef& item, const QRectF& clip) {
     if (item.points.size() == 2) {
         const canvas::Point a = item.points[0], b = item.points[1];
         if (a == b) return;  // butt ends on a segment of no length draw nothing
+        LineJoint joint(p, item);
         const std::optional<QRectF> view =
             long_band(a, b) ? one_to_one_view(p) : std::optional<QRectF>();
         if (!view) {
             p.drawPolygon(band(a, b));
-            return;
+        } else {
+            for (const QPolygonF& piece : band_pieces(segment_band(a, b, item.width), *view))
+                p.drawPolygon(within_clip(piece.boundingRect(), clip) ? piece
+                                                                      : cut_to(piece, clip));
         }
-        for (const QPolygonF& piece : band_pieces(segment_band(a, b, item.width), *view))
-            p.drawPolygon(within_clip(piece.boundingRect(), clip) ? piece : cut_to(piece, clip));
+        joint.mend(colour);
         return;
     }
     // A line of several segments is the union of their bands.

@@ -23,7 +23,7 @@ PartPainter::PartPainter(QImage& image, const QRegion& region) : pixels_(region.
     part_.setDevicePixelRatio(ratio);
     painter_.begin(&part_);
     painter_.translate(-device.x() / ratio, -device.y() / ratio);
-    if (region.rectCount() > 1 || device.size() != pixels_.size()) painter_.setClipRegion(region);
+    if (region.rectCount() > 1 || device.size() != pixels_.size()) clip_.emplace(painter_, region);
 }
 
 // Both come before the painter turns to canvas coordinates, in whole logical pixels.

@@ -3,6 +3,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <optional>
+
+#include "render/raster/device_clip.h"
 
 namespace render {
 
@@ -34,6 +37,7 @@ class PartPainter {
     QRect pixels_;
     QImage part_;
     QPainter painter_;
+    std::optional<DeviceClip> clip_;  // given up before the painter ends
     bool canvas_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include "render/qt_conversions/pixel_grid.h"
 #include "render/raster/clip_area.h"
 #include "render/raster/compose.h"
+#include "render/raster/device_clip.h"
 #include "render/raster/item_painter.h"
 
 namespace render {
@@ -24,7 +25,7 @@ void paint_region(QImage& image, canvas::Surface& surface, const QRect& pixels,
 void paint_every_item(QPainter& p, const canvas::Surface& surface, const QRect& pixels,
                       const QColor& background, const QRect& canvas) {
     p.save();
-    p.setClipRect(pixels, Qt::IntersectClip);
+    const DeviceClip clipped(p, QRegion(pixels), Qt::IntersectClip);
     p.fillRect(pixels, background);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.translate(kPixelCentre, kPixelCentre);

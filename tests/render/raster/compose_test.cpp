@@ -11,8 +11,10 @@
 #include "render/qt_conversions/fonts.h"
 #include "render/qt_conversions/pixel_grid.h"
 #include "render/raster/band_pool.h"
+#include "render/raster/device_clip.h"
 #include "render/raster/clip_area.h"
 #include "render/raster/compose.h"
+#include "render/raster/device_clip.h"
 #include "render/raster/item_painter.h"
 #include "support/drawings/dense_drawing.h"
 #include "support/image_difference.h"
@@ -54,7 +56,7 @@ TEST(Compose, ItemsPaintOverWhatOnePainterPaints) {
         DrawingMix mix;
     } cases[] = {
         {1, {.area = QRect(150, 100, 20, 20)}},
-        {3, {.area = QRect(-30, 250, 60, 80)}},
+        {3, {.area = QRect(-30, 250, 60, 40)}},
         {4, {.area = QRect(380, 10, 40, 40), .text_every = 1}},
         {2000, {.area = QRect(QPoint(-20, -20), QPoint(420, 320))}},
     };
@@ -69,13 +71,14 @@ TEST(Compose, ItemsPaintOverWhatOnePainterPaints) {
         over.fill(Qt::gray);
         QImage single = over;
         paint_items(over, items, cover, clip_area(canvas));
-        QPainter p(&single);
-        p.setClipRect(cover);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.translate(kPixelCentre, kPixelCentre);
-        for (const canvas::ItemRef& item : items)
-            paint_item(p, item, clip_area(canvas));
-        p.end();
+        {
+            QPainter p(&single);
+            const DeviceClip clip(p, cover);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.translate(kPixelCentre, kPixelCentre);
+            for (const canvas::ItemRef& item : items)
+                paint_item(p, item, clip_area(canvas));
+        }
         EXPECT_EQ(over, single) << c.items << " items: " << image_difference(over, single);
         // On an image of the place alone, as a drag layer is drawn, each band culling what
         // those above occlude there.

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QRect>
+#include <QTransform>
+#include <optional>
+
+#include "canvas/surface.h"
+#include "render/coverage/convex_polygon.h"
+
+namespace render::coverage {
+
+// Where a segment meets the segment it goes on from (see canvas::ItemRef::continues_from),
+// on a plane of device pixels.
+//
+// The two butt ends meet along the earlier band's end edge and the later band's start edge,
+// one edge where the line goes straight on; a pixel that these edges cross is covered by each
+// band in part. Painted one over the other, bands that cover such a pixel by a and b leave
+// a + b - a b of it covered, where the two as one shape cover u = a + b - (what both cover):
+// a straight line's joint, where u is the whole pixel, would show three quarters of the
+// colour for half and half. The later band, painted over what the earlier left, gives u where
+// it covers (u - a) / (1 - a) instead.
+//
+// Where the line bends, the ends leave a wedge open on the outside of the bend, which would
+// show as a notch in the line's edge. The joint fills it with the sector of a circle of half
+// the width about the point where the segments meet, between the two ends' outer corners, as
+// a round joint does; it shares no area with either band, so it adds its own share to u.
+class SegmentJoint {
+  public:
+    // `to_device` maps canvas coordinates to the plane of device pixels, the shift to the
+    // pixels' centres included; it scales both axes alike and turns nothing. The segment goes
+    // on from another and has two points.
+    SegmentJoint(const QTransform& to_device, const canvas::ItemRef& segment);
+
+    // The pixels that the joint may change lie in here.
+    QRect reach() const { return reach_; }
+    // Whether the joint may change pixel (x, y): one of the two edges crosses it, or the
+    // sector covers some of it.
+    bool touches(int x, int y) const;
+    // The share of pixel (x, y) that the later band is to cover over what the earlier one
+    // left there; nothing where its own share stands, as where the joint adds nothing.
+    std::optional<double> later_share(int x, int y) const;
+
+  private:
+    struct Edge {
+        Vertex from, to;
+        bool crosses(int x, int y) const;
+    };
+    // All of these are about origin_, the corner of the device pixel where the segments meet.
+    QPoint origin_;
+    ConvexPolygon earlier_, later_, both_, sector_;
+    Edge end_of_earlier_, start_of_later_;
+    QRect reach_;
+};
+
+}  // namespace render::coverage
