@@ -77,21 +77,27 @@ class RandomDrawing {
     }
 
   private:
+    // Half the strokes go on from the one before with its pen, as the motions of one freehand
+    // line do, and a scribble's all do but for a new pen now and then; the others start
+    // anywhere, with a pen of their own.
     void stroke(canvas::Surface& s, const DrawingMix& mix) {
-        const canvas::Options style{.outline = number(0, 1) ? "blue" : "green",
-                                    .width = number(1, mix.widest)};
-        const canvas::Point from = mix.scribble ? pen_.value_or(centre(mix.area)) : point(mix.area);
+        const bool goes_on = pen_ && (mix.scribble || number(0, 1) == 0);
+        if (!goes_on || number(0, 7) == 0)
+            style_ = {.outline = number(0, 1) ? "blue" : "green", .width = number(1, mix.widest)};
+        const canvas::Point from = goes_on        ? *pen_
+                                   : mix.scribble ? centre(mix.area)
+                                                  : point(mix.area);
         const int r = mix.stroke_reach;
         canvas::Point to{from.x + number(-r, r), from.y + number(-r, r)};
         if (mix.scribble) {
             to = {std::clamp(to.x, mix.area.left(), mix.area.right()),
                   std::clamp(to.y, mix.area.top(), mix.area.bottom())};
-            pen_ = to;
         }
         // Now and then a stroke comes back to where it started, a line of three points.
         const canvas::Point line[] = {from, to, from};
         const bool back = !mix.scribble && number(0, 3) == 0;
-        s.create_line(std::span(line).first(back ? 3 : 2), style);
+        s.create_line(std::span(line).first(back ? 3 : 2), style_);
+        pen_ = back ? std::optional<canvas::Point>() : to;
     }
 
     void shape(canvas::Surface& s, const DrawingMix& mix) {
@@ -115,6 +121,7 @@ class RandomDrawing {
     static canvas::Point centre(const QRect& r) { return {r.center().x(), r.center().y()}; }
 
     std::mt19937 rng_;
-    std::optional<canvas::Point> pen_;
+    std::optional<canvas::Point> pen_;  // where the last stroke ended
+    canvas::Options style_;
     bool rectangle_next_ = true;
 };
