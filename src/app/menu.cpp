@@ -81,9 +81,9 @@ class drop_down_style : public style_sans_clavier {
 };
 
 // The drop-down's colours come from the palette that any menu has, so that the highlighted
-// entry keeps the desktop's colour, with the drop-down's own background. The desktop's
-// palette may change while the program runs, so they are taken again each time the
-// drop-down opens.
+// entry keeps the desktop's colour, with the drop-down's background and text that reads on
+// it. The desktop's palette may change while the program runs, so they are taken again
+// each time the drop-down opens.
 void colour_drop_down(QMenu* menu, const QColor& fond) {
     menu->setPalette(palette_on_background(QApplication::palette(menu), fond));
 }
