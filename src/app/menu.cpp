@@ -1,11 +1,16 @@
 #include "app/menu.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QStyleOption>
+#include <algorithm>
 #include <vector>
 
 #include "app/pintavo.h"
+#include "app/readable_palette.h"
 #include "canvas/colour.h"
 #include "render/qt_conversions/colour.h"
 
@@ -57,6 +62,32 @@ QString libelle(const char* text) {
     return QString::fromUtf8(text).replace("&", "&&");
 }
 
+// The style of the drop-downs: the application's, whose frame around a menu shows where
+// the menu ends, with the body inside that frame in the menu's own background. Fusion fills
+// a menu's body a shade lighter than its palette says, which would change the drop-downs'
+// colours; a style sheet would keep them but draws no frame at all.
+class drop_down_style : public style_sans_clavier {
+  public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        style_sans_clavier::drawPrimitive(element, option, painter, widget);
+        if (element != PE_PanelMenu) return;
+        // Fusion draws its one-pixel frame in the panel and reports none; others report
+        // the frame that they draw after the panel.
+        const int frame = std::max(1, pixelMetric(PM_MenuPanelWidth, option, widget));
+        painter->fillRect(option->rect.adjusted(frame, frame, -frame, -frame),
+                          option->palette.window());
+    }
+};
+
+// The drop-down's colours come from the palette that any menu has, so that the highlighted
+// entry keeps the desktop's colour, with the drop-down's background and text that reads on
+// it. The desktop's palette may change while the program runs, so they are taken again
+// each time the drop-down opens.
+void colour_drop_down(QMenu* menu, const QColor& fond) {
+    menu->setPalette(palette_on_background(QApplication::palette(menu), fond));
+}
+
 void relier(QAction* a, pintavo& app, commande c) {
     a->setShortcut({});
     a->setMenuRole(QAction::NoRole);
@@ -69,6 +100,7 @@ void relier(QAction* a, pintavo& app, commande c) {
 QMenuBar* construire_menu(pintavo& app, QWidget* fenetre) {
     auto* sysdemenu = new QMenuBar(fenetre);
     sysdemenu->setNativeMenuBar(false);
+    auto* style = new drop_down_style;
     for (const entree_barre& e : barre()) {
         if (e.menu.empty()) {
             relier(sysdemenu->addAction(libelle(e.libelle)), app, e.action);
@@ -77,10 +109,15 @@ QMenuBar* construire_menu(pintavo& app, QWidget* fenetre) {
         auto* menu = new QMenu(libelle(e.libelle), sysdemenu);
         relier(sysdemenu->addMenu(menu), app, nullptr);
         const QColor fond = render::to_qcolor(*canvas::parse_colour(e.fond));
-        menu->setStyleSheet(QString("QMenu { background-color: %1; }").arg(fond.name()));
+        menu->setStyle(style);
+        colour_drop_down(menu, fond);
+        QObject::connect(menu, &QMenu::aboutToShow, menu,
+                         [menu, fond] { colour_drop_down(menu, fond); });
         for (const entree& item : e.menu)
             relier(menu->addAction(libelle(item.libelle)), app, item.action);
     }
+    // The bar's children go in the order they came, so the style outlives the drop-downs.
+    style->setParent(sysdemenu);
     return sysdemenu;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QThread>
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <stdexcept>
 
 namespace screen_reading {
@@ -30,6 +32,19 @@ std::vector<std::pair<int, int>> runs(int from, int to, int gap,
 
 }  // namespace
 
+QRgb commonest(const QImage& shot, const QRect& area) {
+    std::map<QRgb, int> count;
+    const QRect a = area.intersected(shot.rect());
+    for (int y = a.top(); y <= a.bottom(); ++y) {
+        for (int x = a.left(); x <= a.right(); ++x)
+            ++count[shot.pixel(x, y)];
+    }
+    if (count.empty()) return 0;
+    return std::max_element(count.begin(), count.end(),
+                            [](const auto& l, const auto& r) { return l.second < r.second; })
+        ->first;
+}
+
 const std::vector<std::pair<QString, QStringList>>& menu_bar() {
     static const std::vector<std::pair<QString, QStringList>> bar = {
         {"Enregistrer", {}},
@@ -56,11 +71,26 @@ std::size_t menu_index(const QString& entry) {
 std::vector<QRect> menu_entries(const QImage& shot, const QRect& inner, int canvas_top) {
     const QRect c = inner.intersected(shot.rect());
     const int top = c.y(), bottom = std::min(canvas_top, shot.height());
-    // Labels are columns of dark text in the menu bar; a gap wider than a letter's
-    // spacing separates two entries.
+    // Labels are columns of text in the menu bar, dark on a light bar or light on a dark
+    // one, as the desktop's palette has it: more than half the grey scale away from what
+    // most of their column shows. A gap wider than a letter's spacing separates two
+    // entries. Rows of one colour above and below hold no label; some styles leave a row of
+    // the window's background between the bar and the canvas.
+    const auto uniform = [&](int y) {
+        for (int x = c.x() + 1; x < c.x() + c.width(); ++x) {
+            if (shot.pixel(x, y) != shot.pixel(c.x(), y)) return false;
+        }
+        return true;
+    };
+    int first = top, last = bottom - 1;
+    while (first <= last && uniform(first))
+        ++first;
+    while (last >= first && uniform(last))
+        --last;
     const auto cols = runs(c.x(), c.x() + c.width(), 6, [&](int x) {
-        for (int y = top; y < bottom; ++y) {
-            if (dark(shot.pixel(x, y))) return true;
+        const int bar = qGray(commonest(shot, QRect(x, first, 1, last - first + 1)));
+        for (int y = first; y <= last; ++y) {
+            if (std::abs(qGray(shot.pixel(x, y)) - bar) > 128) return true;
         }
         return false;
     });

@@ -21,6 +21,9 @@ const std::vector<std::pair<QString, QStringList>>& menu_bar();
 // Where the entry of that label stands in the menu bar, counted from the left.
 std::size_t menu_index(const QString& entry);
 
+// The colour that most pixels of `area` in `shot` have; 0 for an area outside it.
+QRgb commonest(const QImage& shot, const QRect& area);
+
 // The menu bar's entries, left to right, in `shot` of a window whose inner area is `inner`
 // on the screen and whose canvas starts at row `canvas_top`.
 std::vector<QRect> menu_entries(const QImage& shot, const QRect& inner, int canvas_top);
