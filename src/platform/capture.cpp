@@ -83,11 +83,11 @@ QImage render_window(QWidget& window, const QRect& box) {
     const QPixmap drawn = window.grab();
     if (drawn.isNull()) return {};
     const DevicePixels device(*window.screen());
-    const QRect surface = surface_geometry(window);
+    const Surface surface = window_surface(window, device);
     const ShownPicture shown =
-        as_shown(drawn.toImage(), surface, window.geometry(), device.ratio());
+        as_shown(drawn.toImage(), surface.covers, window.geometry(), device.ratio());
     QImage image = black(box.size());
-    paint_at(image, box, shown.image, device.point(surface.topLeft()) + shown.at);
+    paint_at(image, box, shown.image, surface.at + shown.at);
     return image;
 }
 
