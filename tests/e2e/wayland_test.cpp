@@ -244,10 +244,16 @@ TEST_P(OnScaledSway, EnregistrerSavesWhatTheScreenShowsInItsOwnPixels) {
     draw_a_rectangle({100, 200}, {700, 600});
     ASSERT_TRUE(w->choose(canvas, "figures", "elipse"));
     w->play(drag(left, {800, 250}, {{1300, 700}}), canvas);
-    const QImage before = save_as("dessin.png");
+    save_as("dessin.png");
     const QImage saved = read_png(QDir(pictures).filePath("dessin.png"));
+    // The screen once the dialog has gone, with the pointer in the output's top-left corner,
+    // where its image stays above the box even at 2: on "Enregistrer" it reaches down into
+    // the box, and in the bottom-right corner a pointer image whose hot spot is not its own
+    // corner shows a few pixels of it inside.
+    session->move_pointer({0, 0});
+    const QImage shown = screen_reading::settled([this] { return session->screenshot(); });
     const QRect box(w->client().topLeft() + QPoint(15, 55), canvas - QSize(16, 55));
-    const ImageDifference exact = image_difference(saved, before.copy(box));
+    const ImageDifference exact = image_difference(saved, shown.copy(box));
     const std::string report = std::string(GetParam().platform) + " at scale " +
                                QString::number(GetParam().scale).toStdString() +
                                ": the picture is " + std::to_string(saved.width()) + "x" +
@@ -256,7 +262,7 @@ TEST_P(OnScaledSway, EnregistrerSavesWhatTheScreenShowsInItsOwnPixels) {
     std::cout << report << std::endl;
     RecordProperty("difference", report);
     ASSERT_EQ(saved.size(), QSize(1584, 945));
-    EXPECT_EQ(image_difference(saved, before.copy(box), 1).text(), "") << report;
+    EXPECT_EQ(image_difference(saved, shown.copy(box), 1).text(), "") << report;
 }
 
 INSTANTIATE_TEST_SUITE_P(
