@@ -1,5 +1,6 @@
 #include "app/fenetre_principale.h"
 
+#include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -11,6 +12,12 @@ fenetre_principale::fenetre_principale() : grille_(new QGridLayout(this)) {
 void fenetre_principale::set_fond(const QColor& c) {
     fond_ = c;
     update();
+}
+
+void fenetre_principale::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMaximized())
+        setWindowState(windowState() & ~Qt::WindowMaximized);
 }
 
 void fenetre_principale::paintEvent(QPaintEvent* event) {

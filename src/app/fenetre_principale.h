@@ -23,6 +23,11 @@ class fenetre_principale : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    // The window keeps its size, so it is never maximised: where Qt draws the title bar, on
+    // a Wayland desktop without server-side frames, its maximise button would otherwise
+    // turn into a "restore" button while the window stays as it was. Qt 6.4's title bar
+    // shows that button whatever the window's hints say.
+    void changeEvent(QEvent* event) override;
 
   private:
     QGridLayout* grille_;

@@ -4,10 +4,11 @@
 #include <QWidget>
 
 #include "platform/device_pixels.h"
+#include "platform/window_frame.h"
 
 placement_fenetre lire_placement(const QWidget& fenetre, const QWidget& zone) {
-    const QScreen& screen = *fenetre.screen();
-    const QPoint cadre = platform::to_device_pixels(screen, fenetre.frameGeometry().topLeft());
-    const QSize taille = (QSizeF(zone.size()) * screen.devicePixelRatio()).toSize();
+    const platform::DevicePixels device(*fenetre.screen());
+    const QPoint cadre = platform::frame_origin(fenetre, device);
+    const QSize taille = device.size(zone.size());
     return {cadre.x(), cadre.y(), taille.width(), taille.height()};
 }

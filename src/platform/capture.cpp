@@ -4,16 +4,17 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 
 #include <cstdlib>
-#include <cstring>
 
+#include "platform/compositor_scaling.h"
 #include "platform/device_pixels.h"
+#include "platform/display.h"
+#include "platform/window_frame.h"
 
 namespace platform {
 namespace {
@@ -34,36 +35,12 @@ void paint_at(QImage& image, const QRect& box, QImage picture, QPoint at) {
     painter.drawImage(at - box.topLeft(), picture);
 }
 
-// Rootless XWayland, the X server of a Wayland desktop, gives its clients no picture of what
-// the compositor shows: a grab of its root window comes back black, whatever the screen
-// holds. The server says what it is in the names of its RandR outputs, "XWAYLAND0" and on,
-// and from version 23.1 on in an extension of that name too.
-bool is_xwayland(xcb_connection_t* connection) {
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        if (screen->name().startsWith("XWAYLAND")) return true;
-    }
-    constexpr char kExtension[] = "XWAYLAND";
-    xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
-        connection, xcb_query_extension(connection, std::strlen(kExtension), kExtension), nullptr);
-    const bool present = reply && reply->present;
-    std::free(reply);
-    return present;
-}
-
-xcb_connection_t* x11_connection() {
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
 // Whether the display gives true pictures of its screen.
 bool screen_readable() {
-    // A real X server may be read. Qt's Wayland platform reads no screen and says so with
-    // an empty grab; its offscreen platform paints its own windows into its screen.
-    static const bool readable = [] {
-        xcb_connection_t* connection = x11_connection();
-        return !connection || !is_xwayland(connection);
-    }();
-    return readable;
+    // A real X server may be read, and Qt's offscreen platform paints its own windows into
+    // its screen. A Wayland compositor lets no client read the screen: Qt's Wayland platform
+    // gives no grab, and rootless XWayland a black one, whatever the screen holds.
+    return !on_wayland_desktop();
 }
 
 }  // namespace
@@ -88,7 +65,7 @@ QImage grab_screen(const QWidget& window, const QRect& box) {
     // The screens that form one desktop with the window's share its coordinates. Another X
     // screen of the same display is a desktop of its own, though it lies at (0, 0) too.
     for (QScreen* screen : own->virtualSiblings()) {
-        const QRect on_screen = box & device_geometry(*screen);
+        const QRect on_screen = box & DevicePixels(*screen).screen();
         if (on_screen.isEmpty()) continue;
         // A grab's own box is relative to its screen and in device-independent pixels, which
         // round where the display is scaled; the whole screen comes in device pixels, and
@@ -103,11 +80,14 @@ QImage grab_screen(const QWidget& window, const QRect& box) {
 }
 
 QImage render_window(QWidget& window, const QRect& box) {
-    const QPixmap shown = window.grab();
-    if (shown.isNull()) return {};
+    const QPixmap drawn = window.grab();
+    if (drawn.isNull()) return {};
+    const DevicePixels device(*window.screen());
+    const Surface surface = window_surface(window, device);
+    const ShownPicture shown =
+        as_shown(drawn.toImage(), surface.covers, window.geometry(), device.ratio());
     QImage image = black(box.size());
-    paint_at(image, box, shown.toImage(),
-             to_device_pixels(*window.screen(), window.geometry().topLeft()));
+    paint_at(image, box, shown.image, surface.at + shown.at);
     return image;
 }
 

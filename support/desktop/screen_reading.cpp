@@ -68,7 +68,8 @@ std::size_t menu_index(const QString& entry) {
     throw std::runtime_error(("no menu entry " + entry).toStdString());
 }
 
-std::vector<QRect> menu_entries(const QImage& shot, const QRect& inner, int canvas_top) {
+std::vector<QRect> menu_entries(const QImage& shot, const QRect& inner, int canvas_top,
+                                double scale) {
     const QRect c = inner.intersected(shot.rect());
     const int top = c.y(), bottom = std::min(canvas_top, shot.height());
     // Labels are columns of text in the menu bar, dark on a light bar or light on a dark
@@ -87,7 +88,7 @@ std::vector<QRect> menu_entries(const QImage& shot, const QRect& inner, int canv
         ++first;
     while (last >= first && uniform(last))
         --last;
-    const auto cols = runs(c.x(), c.x() + c.width(), 6, [&](int x) {
+    const auto cols = runs(c.x(), c.x() + c.width(), int(6 * scale), [&](int x) {
         const int bar = qGray(commonest(shot, QRect(x, first, 1, last - first + 1)));
         for (int y = first; y <= last; ++y) {
             if (std::abs(qGray(shot.pixel(x, y)) - bar) > 128) return true;
@@ -100,10 +101,10 @@ std::vector<QRect> menu_entries(const QImage& shot, const QRect& inner, int canv
     return out;
 }
 
-std::vector<QRect> drop_down_entries(const QImage& shot, const QRect& under) {
-    const int left = under.left(), right = std::min(shot.width(), under.left() + 160);
-    const int top = under.bottom() + 1, bottom = std::min(shot.height(), top + 200);
-    const auto rows = runs(top, bottom, 3, [&](int y) {
+std::vector<QRect> drop_down_entries(const QImage& shot, const QRect& under, double scale) {
+    const int left = under.left(), right = std::min(shot.width(), under.left() + int(160 * scale));
+    const int top = under.bottom() + 1, bottom = std::min(shot.height(), top + int(200 * scale));
+    const auto rows = runs(top, bottom, int(3 * scale), [&](int y) {
         for (int x = left; x < right; ++x) {
             if (dark(shot.pixel(x, y))) return true;
         }
@@ -134,7 +135,8 @@ QImage settled(const std::function<QImage()>& screenshot) {
 
 bool choose(const MenuUser& user, const QString& entry, const QString& item) {
     const std::size_t e = menu_index(entry);
-    const std::vector<QRect> bar = menu_entries(user.screenshot(), user.inner, user.canvas_top);
+    const std::vector<QRect> bar =
+        menu_entries(user.screenshot(), user.inner, user.canvas_top, user.scale);
     if (bar.size() != menu_bar().size()) return false;
     user.click(bar[e].center());
     if (item.isEmpty()) return true;
@@ -142,7 +144,7 @@ bool choose(const MenuUser& user, const QString& entry, const QString& item) {
     if (i < 0) throw std::runtime_error(("no item " + item + " in " + entry).toStdString());
     std::vector<QRect> items;
     if (!wait_for(user.screenshot, [&](const QImage& shot) {
-            items = drop_down_entries(shot, bar[e]);
+            items = drop_down_entries(shot, bar[e], user.scale);
             return items.size() > std::size_t(i);
         })) {
         return false;

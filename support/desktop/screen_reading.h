@@ -25,10 +25,12 @@ std::size_t menu_index(const QString& entry);
 QRgb commonest(const QImage& shot, const QRect& area);
 
 // The menu bar's entries, left to right, in `shot` of a window whose inner area is `inner`
-// on the screen and whose canvas starts at row `canvas_top`.
-std::vector<QRect> menu_entries(const QImage& shot, const QRect& inner, int canvas_top);
+// on the screen and whose canvas starts at row `canvas_top`. `scale` is how many of the
+// screen's pixels each of the window's own covers, where a compositor scales it up.
+std::vector<QRect> menu_entries(const QImage& shot, const QRect& inner, int canvas_top,
+                                double scale = 1);
 // The entries of the drop-down that is open below `under`, top to bottom.
-std::vector<QRect> drop_down_entries(const QImage& shot, const QRect& under);
+std::vector<QRect> drop_down_entries(const QImage& shot, const QRect& under, double scale = 1);
 
 // Takes screenshots until one satisfies `ready`; false when none does in time.
 bool wait_for(const std::function<QImage()>& screenshot,
@@ -45,6 +47,7 @@ struct MenuUser {
     std::function<void(QPoint)> click;
     QRect inner;
     int canvas_top;
+    double scale = 1;
 };
 
 // Clicks the menu bar's entry of that label and, for a drop-down, its item of that label, as

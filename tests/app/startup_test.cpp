@@ -3,6 +3,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include "support/app_fixture.h"
 
@@ -55,6 +56,19 @@ TEST_F(StartUp, WindowIsFixedAtTheScreenSizeBelowItsMenuBar) {
     const QImage shown = p.can->grab().toImage();
     EXPECT_EQ(shown.pixel(10, 10), qRgb(255, 255, 255));
     EXPECT_EQ(shown.pixel(screen.width() - 1, screen.height() - 1), qRgb(255, 255, 255));
+}
+
+// A maximise asked for, as a title bar's button asks, leaves the window as it was and not
+// maximised, so the button does not turn into a "restore" button.
+TEST_F(StartUp, WindowRefusesToBeMaximised) {
+    p.fenetre.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.fenetre));
+    const QSize before = p.fenetre.size();
+    p.fenetre.windowHandle()->setWindowStates(Qt::WindowMaximized);
+    QApplication::processEvents();
+    EXPECT_FALSE(p.fenetre.isMaximized());
+    EXPECT_FALSE(p.fenetre.windowHandle()->windowStates() & Qt::WindowMaximized);
+    EXPECT_EQ(p.fenetre.size(), before);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "support/desktop/processes.h"
@@ -81,7 +82,7 @@ QString WaylandSession::unavailable() {
     return {};
 }
 
-WaylandSession::WaylandSession(QSize output) : output_(output) {
+WaylandSession::WaylandSession(QSize output, double scale) : output_(output), scale_(scale) {
     if (const QString why = unavailable(); !why.isEmpty()) fail(why);
     if (!dir_.isValid()) fail("no temporary folder");
     give(dir_.path());
@@ -112,7 +113,7 @@ WaylandSession::WaylandSession(QSize output) : output_(output) {
     {
         QFile f(config);
         if (!f.open(QIODevice::WriteOnly)) fail("cannot write sway's configuration");
-        f.write(QString("output * mode %1x%2 position 0 0 scale 1\n"
+        f.write(QString("output * mode %1x%2 position 0 0 scale %4\n"
                         "xwayland enable\n"
                         "default_border none\n"
                         "default_floating_border none\n"
@@ -124,6 +125,7 @@ WaylandSession::WaylandSession(QSize output) : output_(output) {
                     .arg(output.width())
                     .arg(output.height())
                     .arg(display_file)
+                    .arg(scale)
                     .toUtf8());
     }
     give(config);
@@ -158,7 +160,7 @@ WaylandSession::WaylandSession(QSize output) : output_(output) {
             const QJsonArray outputs =
                 QJsonDocument::fromJson(run("swaymsg", {"-r", "-t", "get_outputs"})).array();
             if (!outputs.isEmpty() &&
-                rect_of(outputs.first().toObject().value("rect")).size() == output) {
+                on_output(rect_of(outputs.first().toObject().value("rect"))).size() == output) {
                 pointer_ = std::make_unique<WaylandPointer>(socket_);
                 hold_keyboard();
                 return;
@@ -191,6 +193,14 @@ void WaylandSession::hold_keyboard() {
         QThread::msleep(100);
     }
     fail("the seat gets no keyboard");
+}
+
+QRect WaylandSession::on_output(const QRect& layout) const {
+    // sway scales each edge and rounds it to the output's pixels, as it draws the window.
+    const auto edge = [this](int at) { return int(std::lround(at * scale_)); };
+    return QRect(
+        QPoint(edge(layout.left()), edge(layout.top())),
+        QPoint(edge(layout.left() + layout.width()) - 1, edge(layout.top() + layout.height()) - 1));
 }
 
 WaylandSession::~WaylandSession() {
@@ -300,12 +310,17 @@ void WaylandSession::move_pointer(QPoint to) const {
         pointer_->move(to, output_);
         return;
     }
-    // sway leaves a coordinate given as 0 as it was, so such a place is reached from 1.
-    cursor(QString("seat - cursor set %1 %2").arg(std::max(1, to.x())).arg(std::max(1, to.y())));
-    if (to.x() <= 0 || to.y() <= 0)
+    // sway's cursor commands count in its layout's whole pixels, so on a scaled output they
+    // reach the layout pixel that holds the place. sway leaves a coordinate given as 0 as it
+    // was, so such a place is reached from 1.
+    const QPoint layout(int(to.x() / scale_), int(to.y() / scale_));
+    cursor(QString("seat - cursor set %1 %2")
+               .arg(std::max(1, layout.x()))
+               .arg(std::max(1, layout.y())));
+    if (layout.x() <= 0 || layout.y() <= 0)
         cursor(QString("seat - cursor move %1 %2")
-                   .arg(to.x() <= 0 ? -1 : 0)
-                   .arg(to.y() <= 0 ? -1 : 0));
+                   .arg(layout.x() <= 0 ? -1 : 0)
+                   .arg(layout.y() <= 0 ? -1 : 0));
 }
 
 void WaylandSession::press(int button) const {
@@ -384,7 +399,8 @@ QJsonObject WaylandWindow::node_named(const QString& title) const {
 QRect WaylandWindow::client() const {
     const QJsonObject n = node();
     // The window's own area lies in its container's, which holds sway's frame around it.
-    return rect_of(n.value("window_rect")).translated(rect_of(n.value("rect")).topLeft());
+    return session_.on_output(
+        rect_of(n.value("window_rect")).translated(rect_of(n.value("rect")).topLeft()));
 }
 
 QPoint WaylandWindow::canvas_origin(QSize canvas) const {
@@ -418,13 +434,14 @@ void WaylandWindow::rest_pointer() const {
 }
 
 std::vector<QRect> WaylandWindow::menu_entries(QSize canvas) const {
-    return screen_reading::menu_entries(session_.screenshot(), client(), canvas_origin(canvas).y());
+    return screen_reading::menu_entries(session_.screenshot(), client(), canvas_origin(canvas).y(),
+                                        session_.scale());
 }
 
 bool WaylandWindow::choose(QSize canvas, const QString& entry, const QString& item) const {
     const bool chosen = screen_reading::choose(
         {[this] { return session_.screenshot(); }, [this](QPoint at) { click_screen(at); },
-         client(), canvas_origin(canvas).y()},
+         client(), canvas_origin(canvas).y(), session_.scale()},
         entry, item);
     rest_pointer();
     return chosen;

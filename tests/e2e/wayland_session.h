@@ -22,9 +22,13 @@
 //
 // sway refuses to run as root, so where the tests run as root, sway and the programs of the
 // session run as the unprivileged user "nobody", in folders that the session gives it.
+//
+// The output may be scaled: its programs then see it `scale` times smaller than its own
+// pixels. Every place that the session takes or gives is in the output's own pixels, as its
+// screenshots show them.
 class WaylandSession {
   public:
-    explicit WaylandSession(QSize output = {1280, 1024});
+    explicit WaylandSession(QSize output = {1280, 1024}, double scale = 1);
     ~WaylandSession();
     WaylandSession(const WaylandSession&) = delete;
     WaylandSession& operator=(const WaylandSession&) = delete;
@@ -33,6 +37,9 @@ class WaylandSession {
     static QString unavailable();
 
     QSize output() const { return output_; }
+    double scale() const { return scale_; }
+    // A place in sway's layout, where windows lie, on the output.
+    QRect on_output(const QRect& layout) const;
     // The environment of a program of the session: the Wayland display, the runtime folder and
     // XWayland's X display, as sway gives its own programs.
     QProcessEnvironment environment() const;
@@ -68,6 +75,7 @@ class WaylandSession {
     void give(const QString& path) const;
 
     QSize output_;
+    double scale_;
     QTemporaryDir dir_;
     QString runtime_;
     QString home_;

@@ -11,6 +11,7 @@
 #include "e2e/rectangle_drag.h"
 #include "e2e/wayland_session.h"
 #include "support/desktop/screen_reading.h"
+#include "support/image_difference.h"
 
 namespace {
 
@@ -56,20 +57,21 @@ std::string text(QPoint p) {
 }
 
 // The real program on a real Wayland desktop, headless sway, used through its window as a
-// user would: once as a Wayland client, once as an X client of XWayland.
-class OnSway : public ::testing::TestWithParam<const char*> {
+// user would, on an output of that size and scale, as a client of that Qt platform.
+class SwayUser {
   protected:
-    void SetUp() override {
+    void start(QSize output, double scale, const QString& platform) {
         if (const QString why = WaylandSession::unavailable(); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
-        session = std::make_unique<WaylandSession>();
+        session = std::make_unique<WaylandSession>(output, scale);
         canvas = session->output();
-        w = std::make_unique<WaylandWindow>(*session, PINTAVO_BINARY, GetParam());
+        w = std::make_unique<WaylandWindow>(*session, PINTAVO_BINARY, platform);
         pictures = session->folder("pictures");
     }
 
     std::unique_ptr<WaylandSession> session;
     std::unique_ptr<WaylandWindow> w;
+    // The canvas as the output shows it, as large as the output.
     QSize canvas;
     QString pictures;
 
@@ -122,6 +124,12 @@ class OnSway : public ::testing::TestWithParam<const char*> {
         EXPECT_EQ(reader.format(), "png");
         return reader.read().convertToFormat(QImage::Format_RGB32);
     }
+};
+
+// Once as a Wayland client, once as an X client of XWayland.
+class OnSway : public SwayUser, public ::testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override { start({1280, 1024}, 1, GetParam()); }
 };
 
 TEST_P(OnSway, OpensWithItsTitleAndTheSevenMenuEntries) {
@@ -210,5 +218,60 @@ TEST_P(OnSway, ACancelledDialogWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Platforms, OnSway, ::testing::Values("wayland", "xcb"),
                          [](const auto& info) { return std::string(info.param); });
+
+struct Scaled {
+    double scale;
+    const char* platform;
+};
+
+void PrintTo(const Scaled& s, std::ostream* os) {
+    *os << s.platform << " at " << s.scale;
+}
+
+// The program on an output of 1600x1000 pixels that sway scales. Qt 6.4 draws a Wayland
+// client's window at a whole scale only, the next one up, and an X client's at 1; sway then
+// scales them to the output.
+class OnScaledSway : public SwayUser, public ::testing::TestWithParam<Scaled> {
+  protected:
+    void SetUp() override { start({1600, 1000}, GetParam().scale, GetParam().platform); }
+};
+
+// The picture has the output's own pixels, as many as the screen shows of the box, and each
+// is what the screen shows there to a level of each colour: shapes, antialiased edges and
+// the help texts' italics. The command line prints how far it is from the screen.
+TEST_P(OnScaledSway, EnregistrerSavesWhatTheScreenShowsInItsOwnPixels) {
+    ASSERT_TRUE(w->choose(canvas, "Aide", "Aide"));
+    draw_a_rectangle({100, 200}, {700, 600});
+    ASSERT_TRUE(w->choose(canvas, "figures", "elipse"));
+    w->play(drag(left, {800, 250}, {{1300, 700}}), canvas);
+    save_as("dessin.png");
+    const QImage saved = read_png(QDir(pictures).filePath("dessin.png"));
+    // The screen once the dialog has gone, with the pointer in the output's top-left corner,
+    // where its image stays above the box even at 2: on "Enregistrer" it reaches down into
+    // the box, and in the bottom-right corner a pointer image whose hot spot is not its own
+    // corner shows a few pixels of it inside.
+    session->move_pointer({0, 0});
+    const QImage shown = screen_reading::settled([this] { return session->screenshot(); });
+    const QRect box(w->client().topLeft() + QPoint(15, 55), canvas - QSize(16, 55));
+    const ImageDifference exact = image_difference(saved, shown.copy(box));
+    const std::string report = std::string(GetParam().platform) + " at scale " +
+                               QString::number(GetParam().scale).toStdString() +
+                               ": the picture is " + std::to_string(saved.width()) + "x" +
+                               std::to_string(saved.height()) + "; " +
+                               (exact.text().empty() ? "it is the screen" : exact.text());
+    std::cout << report << std::endl;
+    RecordProperty("difference", report);
+    ASSERT_EQ(saved.size(), QSize(1584, 945));
+    EXPECT_EQ(image_difference(saved, shown.copy(box), 1).text(), "") << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, OnScaledSway,
+    ::testing::Values(Scaled{1, "wayland"}, Scaled{1.25, "wayland"}, Scaled{2, "wayland"},
+                      Scaled{1, "xcb"}, Scaled{1.25, "xcb"}, Scaled{2, "xcb"}),
+    [](const auto& info) {
+        return std::string(info.param.platform) + "_at_" +
+               QString::number(info.param.scale).replace('.', '_').toStdString();
+    });
 
 }  // namespace
