@@ -74,9 +74,13 @@ std::vector<QRect> menu_entries(const QImage& shot, const QRect& inner, int canv
     const int top = c.y(), bottom = std::min(canvas_top, shot.height());
     // Labels are columns of text in the menu bar, dark on a light bar or light on a dark
     // one, as the desktop's palette has it: more than half the grey scale away from what
-    // most of their column shows. A gap wider than a letter's spacing separates two
-    // entries. Rows of one colour above and below hold no label; some styles leave a row of
-    // the window's background between the bar and the canvas.
+    // most of their column shows. A thin letter such as an "l" may not get there: where its
+    // stem falls across two columns, as the fonts' usual slight hinting leaves it, each takes
+    // some of its ink, and the letter leaves a gap of its own width and spacing, 7 pixels
+    // at Qt's 9 points. The margins of the entries leave 13 or more between their labels,
+    // so a gap wider than 10 separates two entries. Rows of one colour above and below hold
+    // no label; some styles leave a row of the window's background between the bar and the
+    // canvas.
     const auto uniform = [&](int y) {
         for (int x = c.x() + 1; x < c.x() + c.width(); ++x) {
             if (shot.pixel(x, y) != shot.pixel(c.x(), y)) return false;
@@ -88,7 +92,7 @@ std::vector<QRect> menu_entries(const QImage& shot, const QRect& inner, int canv
         ++first;
     while (last >= first && uniform(last))
         --last;
-    const auto cols = runs(c.x(), c.x() + c.width(), int(6 * scale), [&](int x) {
+    const auto cols = runs(c.x(), c.x() + c.width(), int(10 * scale), [&](int x) {
         const int bar = qGray(commonest(shot, QRect(x, first, 1, last - first + 1)));
         for (int y = first; y <= last; ++y) {
             if (std::abs(qGray(shot.pixel(x, y)) - bar) > 128) return true;
