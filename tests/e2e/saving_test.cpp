@@ -232,7 +232,10 @@ TEST_F(SavingScaledWindow, TheFileHoldsTheScreenInItsOwnPixels) {
     const QImage before = save_as("dessin.png");
     const QImage saved = read_png(dir.filePath("dessin.png"));
     ASSERT_EQ(saved.size(), canvas - QSize(16, 55));
-    ASSERT_GT(canvas_in(b).height(), b.height() - 10);
+    // The menu bar, twice as high, reaches into the box's top rows, as many as the
+    // desktop's font makes it high: 3 under DejaVu Sans, 11 under Nimbus Sans. The rest of
+    // the box, most of it, holds the canvas that the picture is compared with.
+    ASSERT_GT(canvas_in(b).height(), b.height() * 9 / 10);
     EXPECT_EQ(compare_canvas(saved, before, b), "");
 }
 
