@@ -59,14 +59,18 @@ QRect open_popup(const XSession& x, ProgramWindow& w, QString* id = nullptr) {
 
 // How well the text in `area` reads: the most contrast that any of its pixels reaches with
 // the colour that most of it has, the background that the text is drawn on. Only rows
-// that are mostly that background count, so that around a highlighted entry neither the
-// body beside it nor the line around it passes for text.
+// that are mostly that background, or that begin and end with it, count, so that around a
+// highlighted entry neither the body beside it nor the line around it passes for text,
+// which reach the sides, while text as wide as half the entry does: a font that draws the
+// two half blocks of "Epaisseur"'s last entry an em wide each fills half of its drop-down.
 double text_contrast(const QImage& shot, const QRect& area) {
     const QRgb background = commonest(shot, area);
     double most = 1;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const QRect row(area.left(), y, area.width(), 1);
-        if (commonest(shot, row) != background) continue;
+        const bool inside =
+            shot.pixel(area.left(), y) == background && shot.pixel(area.right(), y) == background;
+        if (!inside && commonest(shot, row) != background) continue;
         for (int x = area.left(); x <= area.right(); ++x)
             most = std::max(most, contrast(shot.pixel(x, y), background));
     }
