@@ -79,6 +79,12 @@ std::vector<QPointF> Window::on_screen(const Points& line) const {
     return out;
 }
 
+QRect Window::on_screen(const QRect& pixels) const {
+    return QRectF(QPointF(inner_) + QPointF(pixels.topLeft()) * ratio_,
+                  QSizeF(pixels.size()) * ratio_)
+        .toRect();
+}
+
 QImage Window::settled_screen() const {
     x_.run("xdotool", x_.mousemove({canvas_.width() - 1, canvas_.height() - 1}));
     return screen_reading::settled([this] { return x_.screenshot(); });

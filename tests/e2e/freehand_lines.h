@@ -43,6 +43,8 @@ class Window {
     // Where the screen shows the points: the centres of the pixels of the window's own that
     // the pointer lands on, which the line's middle goes through.
     std::vector<QPointF> on_screen(const Points& line) const;
+    // The screen's pixels that show these of the window's own, to the nearest.
+    QRect on_screen(const QRect& pixels) const;
     // How far up or down the screen may show the canvas from where on_screen puts it. The
     // canvas starts a whole number of the window's pixels below the window's top, which at a
     // ratio that is not whole may fall between two screen pixels; Qt paints it from the
