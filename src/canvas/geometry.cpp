@@ -310,7 +310,9 @@ Box bounds(const Shape& s) {
 Box joint_box(Point a, Point b, Point c, double width) {
     const double ux = double(b.x) - a.x, uy = double(b.y) - a.y;
     const double vx = double(c.x) - b.x, vy = double(c.y) - b.y;
-    const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+    // Coordinates are held within +/- kCoordLimit, so the squares stay exact enough without
+    // hypot, which is a call where a square root is an instruction: every query meets this.
+    const double lu = std::sqrt(ux * ux + uy * uy), lv = std::sqrt(vx * vx + vy * vy);
     const double turn = ux * vy - uy * vx;
     if (lu == 0 || lv == 0 || width <= 0 || (turn == 0 && ux * vx + uy * vy > 0)) return {};
     const double r = width / 2;

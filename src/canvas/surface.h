@@ -100,9 +100,12 @@ struct ItemRef {
     // its points.
     Box reach() const;
     // Where a round joint at the segment's start (`end` false) or end (true) with the
-    // neighbour there may leave paint (see canvas::joint_box); empty where it meets none.
-    // paint_bounds holds them.
+    // neighbour there may leave paint: half the width around that end, which paint_bounds
+    // holds, quick to work out for the many questions a drag asks of every item it moves;
+    // joint_sector_bounds is the tighter box of the joint's sector itself (see
+    // canvas::joint_box). Both are empty where the segment meets no neighbour.
     Box joint_bounds(bool end) const;
+    Box joint_sector_bounds(bool end) const;
 };
 
 // Told of every change, so that a view can repaint what changed.

@@ -42,39 +42,77 @@ std::size_t cut(const std::array<Vertex, N>& in, std::size_t n, std::array<Verte
 ConvexPolygon::ConvexPolygon(std::span<const Vertex> corners)
     : count_(std::min(corners.size(), kMostCorners)) {
     std::copy_n(corners.begin(), count_, corners_.begin());
+    find_edges();
+}
+
+void ConvexPolygon::find_edges() {
+    if (empty()) return;
+    const double turn = twice_signed_area(corners_, count_) > 0 ? 1 : -1;
+    for (std::size_t i = 0; i < count_; ++i) {
+        const Vertex p = corners_[i], q = corners_[(i + 1) % count_];
+        const double dx = q.x - p.x, dy = q.y - p.y, length = std::sqrt(dx * dx + dy * dy);
+        Edge& e = edges_[i];
+        // Left of the way round for a counter-clockwise polygon, right of it otherwise.
+        e.nx = length > 0 ? -turn * dy / length : 0;
+        e.ny = length > 0 ? turn * dx / length : 0;
+        e.c = e.nx * p.x + e.ny * p.y;
+        e.big = std::max(std::abs(e.nx), std::abs(e.ny));
+        e.small = std::min(std::abs(e.nx), std::abs(e.ny));
+        e.reach = (e.big + e.small) / 2;
+    }
 }
 
 ConvexPolygon ConvexPolygon::inside(const ConvexPolygon& other) const {
     ConvexPolygon out;
     if (empty() || other.empty()) return out;
-    const double turn = twice_signed_area(other.corners_, other.count_) > 0 ? 1 : -1;
-    std::array<Vertex, kMostCorners> a = corners_, b{};
+    // Cut back and forth between the result's corners and a second list.
+    std::array<Vertex, kMostCorners> spare;
+    std::array<Vertex, kMostCorners>* from = &out.corners_;
+    std::array<Vertex, kMostCorners>* to = &spare;
+    std::copy_n(corners_.begin(), count_, out.corners_.begin());
     std::size_t n = count_;
-    for (std::size_t e = 0; e < other.count_ && n > 0; ++e) {
-        const Vertex p = other.corners_[e], q = other.corners_[(e + 1) % other.count_];
-        n = cut(a, n, b, [&](Vertex r) {
-            return turn * ((q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x));
-        });
-        a = b;
+    for (std::size_t i = 0; i < other.count_ && n > 0; ++i) {
+        const Edge& e = other.edges_[i];
+        n = cut(*from, n, *to, [&](Vertex r) { return e.nx * r.x + e.ny * r.y - e.c; });
+        std::swap(from, to);
     }
-    out.corners_ = a;
+    if (from != &out.corners_) std::copy_n(from->begin(), n, out.corners_.begin());
     out.count_ = n;
+    out.find_edges();
     return out;
 }
 
+// Only the edges that cross the pixel cut it: most pixels that a polygon covers in part are
+// crossed by one edge, and have their share in closed form.
 double ConvexPolygon::share_of_pixel(int x, int y) const {
     if (empty()) return 0;
-    // The polygon cut by the pixel's four sides, which is quicker than the square cut by the
-    // polygon's edges and keeps no more corners: four more than it had.
+    std::array<std::size_t, kMostCorners> crossing;
+    std::size_t crossings = 0;
+    for (std::size_t i = 0; i < count_; ++i) {
+        const double d = edges_[i].at(x, y);
+        if (d <= -edges_[i].reach) return 0;
+        if (d < edges_[i].reach) crossing[crossings++] = i;
+    }
+    if (crossings == 0) return 1;
+    if (crossings == 1) {
+        const Edge& e = edges_[crossing[0]];
+        return share_below_line(e.at(x, y), e.big, e.small);
+    }
+    // The pixel's square cut by each crossing edge keeps at most four corners more than it.
     std::array<Vertex, kMostCorners + 4> a, b;
-    std::copy_n(corners_.begin(), count_, a.begin());
-    std::size_t n = count_;
-    const double x0 = x, y0 = y, x1 = x + 1.0, y1 = y + 1.0;
-    n = cut(a, n, b, [&](Vertex r) { return r.x - x0; });
-    n = cut(b, n, a, [&](Vertex r) { return x1 - r.x; });
-    n = cut(a, n, b, [&](Vertex r) { return r.y - y0; });
-    n = cut(b, n, a, [&](Vertex r) { return y1 - r.y; });
-    return n < 3 ? 0 : std::min(1.0, std::abs(twice_signed_area(a, n)) / 2);
+    a[0] = {double(x), double(y)};
+    a[1] = {x + 1.0, double(y)};
+    a[2] = {x + 1.0, y + 1.0};
+    a[3] = {double(x), y + 1.0};
+    std::size_t n = 4;
+    auto* from = &a;
+    auto* to = &b;
+    for (std::size_t k = 0; k < crossings && n > 0; ++k) {
+        const Edge& e = edges_[crossing[k]];
+        n = cut(*from, n, *to, [&](Vertex r) { return e.nx * r.x + e.ny * r.y - e.c; });
+        std::swap(from, to);
+    }
+    return n < 3 ? 0 : std::min(1.0, std::abs(twice_signed_area(*from, n)) / 2);
 }
 
 double ConvexPolygon::area() const {

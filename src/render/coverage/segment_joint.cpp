@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -12,11 +13,12 @@ namespace render::coverage {
 namespace {
 
 // The sector's arc is drawn as chords that fall short of it by at most this much, in device
-// pixels: a sixty-fourth of a pixel is a quarter of a level of coverage along it.
-constexpr double kArcSlack = 1.0 / 64;
-// At most this many chords, which a half circle of radius 40 device pixels needs at the
-// slack above, as a width of 40 on a screen twice as fine would: wider joints take a coarser
-// arc, which never reaches beyond the true one.
+// pixels: a chord's area short of its arc, over a pixel, is two thirds of this, about a level
+// of coverage; finer, a bend's rim takes more chords to cut than it gains.
+constexpr double kArcSlack = 1.0 / 128;
+// At most this many chords, which a bend of 1.9 radians needs at the slack above for a width
+// of 10 on a screen twice as fine: sharper or wider bends take coarser chords, which never
+// reach beyond the true arc.
 constexpr int kMostChords = 24;
 // A share of a pixel below this, a quarter of a level, changes nothing that shows: the joint
 // leaves the band's own paint there, as its own rounding could otherwise decide either way.
@@ -40,12 +42,13 @@ QRect pixels_around(std::span<const Vertex> points) {
 // The sector between the outer corners of the two ends, about the point where they meet, as
 // offsets from it in canvas coordinates: the point, the earlier end's outer corner, the arc,
 // the later start's outer corner. Empty where the line goes straight on.
-std::vector<QPointF> sector(canvas::Point from, canvas::Point at, canvas::Point to, double radius,
-                            double device_radius) {
+// The corners in `out`, as many as it gives; none where the line goes straight on.
+std::size_t sector_corners(canvas::Point from, canvas::Point at, canvas::Point to, double radius,
+                           double device_radius, std::array<Vertex, kMostChords + 2>& out) {
     const double ax = double(at.x) - from.x, ay = double(at.y) - from.y;
     const double bx = double(to.x) - at.x, by = double(to.y) - at.y;
     const double turn = std::atan2(ax * by - ay * bx, ax * bx + ay * by);
-    if (turn == 0) return {};
+    if (turn == 0) return 0;
     // The outer side is the one the line turns away from: left of the way for a bend to the
     // right, in a plane whose y grows downwards.
     const double side = turn > 0 ? -1 : 1;
@@ -53,14 +56,19 @@ std::vector<QPointF> sector(canvas::Point from, canvas::Point at, canvas::Point 
     const double step = 2 * std::acos(std::max(0.0, 1 - kArcSlack / device_radius));
     const int chords =
         std::clamp(int(std::ceil(std::abs(turn) / std::max(step, 1e-9))), 1, kMostChords);
-    std::vector<QPointF> out;
-    out.reserve(std::size_t(chords) + 2);
-    out.push_back(QPointF(0, 0));
+    std::size_t n = 0;
+    out[n++] = {0, 0};
     for (int i = 0; i <= chords; ++i) {
         const double angle = start + turn * i / chords;
-        out.push_back(QPointF(radius * std::cos(angle), radius * std::sin(angle)));
+        out[n++] = {radius * std::cos(angle), radius * std::sin(angle)};
     }
-    return out;
+    return n;
+}
+
+// Whether the rectangle holds the pixel: QRect's own test is a call into Qt, and is asked
+// for every pixel along a joint.
+bool holds(const QRect& r, int x, int y) {
+    return x >= r.left() && x <= r.right() && y >= r.top() && y <= r.bottom();
 }
 
 }  // namespace
@@ -88,55 +96,127 @@ SegmentJoint::SegmentJoint(const QTransform& to_device, const canvas::ItemRef& s
     const std::array<Vertex, 4> e = band(from, start), l = band(start, end);
     earlier_ = ConvexPolygon(e);
     later_ = ConvexPolygon(l);
-    both_ = earlier_.inside(later_);
+    const double ax = double(start.x) - from.x, ay = double(start.y) - from.y;
+    const double bx = double(end.x) - start.x, by = double(end.y) - start.y;
+    straight_on_ = ax * by == ay * bx && ax * bx + ay * by > 0;
     // segment_band gives the corners as a + n, b + n, b - n, a - n.
     end_of_earlier_ = {e[1], e[2]};
     start_of_later_ = {l[3], l[0]};
     const std::array<Vertex, 4> edges = {e[1], e[2], l[3], l[0]};
     reach_ = pixels_around(edges);
-    const double radius = segment.width / 2.0;
-    const std::vector<QPointF> arc = sector(from, start, end, radius, radius * scale);
-    if (arc.size() >= 3) {
-        std::vector<Vertex> corners;
-        for (const QPointF& p : arc)
-            corners.push_back(local(start.x + p.x(), start.y + p.y()));
-        sector_ = ConvexPolygon(corners);
-        reach_ |= pixels_around(corners);
+    at_ = local(start.x, start.y);
+    radius_ = segment.width / 2.0 * scale;
+    // The sector's box comes from the true circle, which holds its chords; the chords and
+    // what both bands cover are worked out only for a pixel that needs their areas.
+    if (const canvas::Box box = canvas::joint_box(from, start, end, segment.width); !box.empty()) {
+        const std::array<Vertex, 2> corners = {local(box.x0, box.y0), local(box.x1, box.y1)};
+        sector_pixels_ = pixels_around(corners);
+        reach_ |= sector_pixels_;
     }
+    place_ = {from, start, end, segment.width, scale, fx, fy};
     reach_.translate(origin_);
 }
 
-// The pixel's corners do not all lie on one side of the edge's line, and the box of the
-// edge's ends meets the pixel.
-bool SegmentJoint::Edge::crosses(int x, int y) const {
-    if (std::max(from.x, to.x) < x || std::min(from.x, to.x) > x + 1 ||
-        std::max(from.y, to.y) < y || std::min(from.y, to.y) > y + 1)
-        return false;
-    const double dx = to.x - from.x, dy = to.y - from.y;
-    auto side = [&](double px, double py) { return dx * (py - from.y) - dy * (px - from.x); };
-    const double s[] = {side(x, y), side(x + 1, y), side(x, y + 1), side(x + 1, y + 1)};
-    return !(std::all_of(std::begin(s), std::end(s), [](double v) { return v > 0; }) ||
-             std::all_of(std::begin(s), std::end(s), [](double v) { return v < 0; }));
+const ConvexPolygon& SegmentJoint::both() const {
+    if (!both_) {
+        both_.emplace();
+        // Going straight on, the two bands share only the edge where they meet.
+        if (!straight_on_) *both_ = earlier_.inside(later_);
+        both_pixels_ = both_->empty() ? QRect() : pixels_around(both_->corners());
+    }
+    return *both_;
 }
 
-bool SegmentJoint::touches(int x, int y) const {
-    x -= origin_.x();
-    y -= origin_.y();
-    return end_of_earlier_.crosses(x, y) || start_of_later_.crosses(x, y) ||
-           sector_.share_of_pixel(x, y) >= kLeastShare;
+const ConvexPolygon& SegmentJoint::sector() const {
+    if (!sector_) {
+        sector_.emplace();
+        const Place& p = place_;
+        const double radius = p.width / 2.0;
+        std::array<Vertex, kMostChords + 2> corners;
+        const std::size_t n =
+            sector_corners(p.from, p.start, p.end, radius, radius * p.scale, corners);
+        for (std::size_t i = 0; i < n; ++i)
+            corners[i] = {corners[i].x * p.scale + p.fx, corners[i].y * p.scale + p.fy};
+        if (n >= 3) *sector_ = ConvexPolygon(std::span(corners).first(n));
+    }
+    return *sector_;
 }
 
+// Row by row, the pixels between where the edge enters the row and where it leaves it.
+template <class Visit>
+void SegmentJoint::Edge::each_pixel(const Visit& visit) const {
+    const Vertex top = from.y <= to.y ? from : to, bottom = from.y <= to.y ? to : from;
+    const int first = int(std::floor(top.y)), last = int(std::floor(bottom.y));
+    const double dy = bottom.y - top.y;
+    for (int row = first; row <= last; ++row) {
+        const double y0 = std::max(top.y, double(row)), y1 = std::min(bottom.y, row + 1.0);
+        const double x0 = dy > 0 ? top.x + (bottom.x - top.x) * (y0 - top.y) / dy : top.x;
+        const double x1 = dy > 0 ? top.x + (bottom.x - top.x) * (y1 - top.y) / dy : bottom.x;
+        for (int x = int(std::floor(std::min(x0, x1))); x <= int(std::floor(std::max(x0, x1))); ++x)
+            visit(x, row);
+    }
+}
+
+void SegmentJoint::mended(const QRect& within, std::vector<Mended>& out) const {
+    out.clear();
+    const QRect area = reach_.translated(-origin_) & within.translated(-origin_);
+    if (area.isEmpty()) return;
+    // One flag a pixel of the area, so that a pixel that both edges and the sector reach is
+    // taken once.
+    thread_local std::vector<std::uint8_t> seen;
+    seen.assign(std::size_t(area.width()) * std::size_t(area.height()), 0);
+    auto take = [&](int x, int y) {
+        if (!holds(area, x, y)) return;
+        std::uint8_t& s = seen[std::size_t(y - area.top()) * std::size_t(area.width()) +
+                               std::size_t(x - area.left())];
+        if (s) return;
+        s = 1;
+        if (const std::optional<double> share = later_share(x, y))
+            out.push_back({x + origin_.x(), y + origin_.y(), *share});
+    };
+    end_of_earlier_.each_pixel(take);
+    start_of_later_.each_pixel(take);
+    const QRect sector = sector_pixels_ & area;
+    for (int y = sector.top(); y <= sector.bottom(); ++y) {
+        for (int x = sector.left(); x <= sector.right(); ++x)
+            take(x, y);
+    }
+}
+
+// Most pixels along the edges where the bands meet are covered wholly by one of them, or lie
+// between the sides of a line that goes straight on, where the two together cover all of
+// each: only the rest take their areas worked out.
+// A pixel near the point where the segments meet, short of both of their far ends, lies in
+// the earlier band, the later one, or the wedge between their ends, which the sector fills
+// out to half the width: so one whose square lies within that circle is covered wholly by the
+// three together, going straight on or bending. Most pixels along the edges where the bands
+// meet are such, and take no area worked out; the rest, along the line's rims, do.
 std::optional<double> SegmentJoint::later_share(int x, int y) const {
-    x -= origin_.x();
-    y -= origin_.y();
+    // Edges 0 and 2 of a band are its sides, 1 its end and 3 its start (see segment_band).
+    const bool short_of_ends = earlier_.inside_edge(x, y, 3) && later_.inside_edge(x, y, 1);
+    const bool in_circle = short_of_ends && [&] {
+        const double dx = std::abs(x + 0.5 - at_.x) + 0.5, dy = std::abs(y + 0.5 - at_.y) + 0.5;
+        return dx * dx + dy * dy <= radius_ * radius_;
+    }();
+    const bool between_sides =
+        straight_on_ && short_of_ends && later_.inside_edge(x, y, 0) && later_.inside_edge(x, y, 2);
+    if (in_circle || between_sides) {
+        const bool inside_earlier = earlier_.inside_edge(x, y, 0) &&
+                                    earlier_.inside_edge(x, y, 1) && earlier_.inside_edge(x, y, 2);
+        if (inside_earlier) return std::nullopt;
+        return 1.0;
+    }
     const double a = earlier_.share_of_pixel(x, y);
     if (a >= 1 - kLeastShare) return std::nullopt;
-    const double fill = sector_.share_of_pixel(x, y);
-    const bool filled = fill >= kLeastShare, under = a >= kLeastShare;
-    if (!filled && !under) return std::nullopt;
     const double b = later_.share_of_pixel(x, y);
-    if (!filled && b < kLeastShare) return std::nullopt;
-    const double overlap = both_.empty() || !under ? 0 : both_.share_of_pixel(x, y);
+    if (b >= 1) return 1.0;
+    const double fill = holds(sector_pixels_, x, y) ? sector().share_of_pixel(x, y) : 0;
+    const bool filled = fill >= kLeastShare, under = a >= kLeastShare;
+    if (!filled && (!under || b < kLeastShare)) return std::nullopt;
+    const double overlap = !under || b <= 0 || straight_on_ ? 0 : [&] {
+        const ConvexPolygon& both_bands = both();
+        return holds(both_pixels_, x, y) ? both_bands.share_of_pixel(x, y) : 0.0;
+    }();
     const double together = std::min(1.0, a + b - overlap + (filled ? fill : 0));
     return std::clamp((together - a) / (1 - a), 0.0, 1.0);
 }

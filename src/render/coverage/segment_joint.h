@@ -2,7 +2,9 @@
 
 #include <QRect>
 #include <QTransform>
+#include <array>
 #include <optional>
+#include <vector>
 
 #include "canvas/surface.h"
 #include "render/coverage/convex_polygon.h"
@@ -33,22 +35,42 @@ class SegmentJoint {
 
     // The pixels that the joint may change lie in here.
     QRect reach() const { return reach_; }
-    // Whether the joint may change pixel (x, y): one of the two edges crosses it, or the
-    // sector covers some of it.
-    bool touches(int x, int y) const;
-    // The share of pixel (x, y) that the later band is to cover over what the earlier one
-    // left there; nothing where its own share stands, as where the joint adds nothing.
-    std::optional<double> later_share(int x, int y) const;
+
+    struct Mended {
+        int x, y;
+        double share;  // of the pixel that the later band is to cover over the earlier's paint
+    };
+    // The pixels within `within` whose paint the joint changes, each once, with the share
+    // that the later band is to cover there; the band's own share stands at every other.
+    void mended(const QRect& within, std::vector<Mended>& out) const;
 
   private:
     struct Edge {
         Vertex from, to;
-        bool crosses(int x, int y) const;
+        // Calls visit(x, y) for every pixel that the edge passes through, some more than once.
+        template <class Visit>
+        void each_pixel(const Visit& visit) const;
     };
+    std::optional<double> later_share(int x, int y) const;
+    const ConvexPolygon& both() const;
+    const ConvexPolygon& sector() const;
+
     // All of these are about origin_, the corner of the device pixel where the segments meet.
     QPoint origin_;
-    ConvexPolygon earlier_, later_, both_, sector_;
+    ConvexPolygon earlier_, later_;
+    // What both bands cover, and the sector, worked out when first asked for.
+    mutable std::optional<ConvexPolygon> both_, sector_;
+    mutable QRect both_pixels_;
+    struct Place {
+        canvas::Point from, start, end;
+        int width;
+        double scale, fx, fy;  // device pixels a canvas pixel, and where `start` falls
+    } place_{};
     Edge end_of_earlier_, start_of_later_;
+    QRect sector_pixels_;       // the sector's box, empty without one
+    bool straight_on_ = false;  // the later segment goes on the way the earlier one went
+    Vertex at_{};               // the point where the segments meet
+    double radius_ = 0;         // half the width, in device pixels
     QRect reach_;
 };
 

@@ -17,18 +17,6 @@ constexpr double kCornerSlack = 1.0 / 32;
 // than the share stands for it.
 constexpr int kCoverageSlack = 2;
 
-// The share of a unit square centred on the origin whose points p have p.v <= t, for a unit
-// vector v given as the larger and the smaller of |v.x| and |v.y|: a corner's triangle
-// towards either end, and between them a part of constant chord.
-double below_line(double t, double big, double small) {
-    const double outer = (big + small) / 2, inner = (big - small) / 2;
-    if (t <= -outer) return 0;
-    if (t >= outer) return 1;
-    if (t <= -inner) return (t + outer) * (t + outer) / (2 * big * small);
-    if (t >= inner) return 1 - (outer - t) * (outer - t) / (2 * big * small);
-    return 0.5 + t / big;
-}
-
 }  // namespace
 
 std::optional<Band> band_of(canvas::Point a, canvas::Point b, double width) {
@@ -54,7 +42,8 @@ double least_share(const Band& band, int x, int y) {
     if (length <= 0 || along <= kCornerSlack - reach || along >= band.length - kCornerSlack + reach)
         return 0;
     if (along - reach >= kCornerSlack && along + reach <= band.length - kCornerSlack)
-        return below_line(h - across, big, small) - below_line(-h - across, big, small);
+        return coverage::share_below_line(h - across, big, small) -
+               coverage::share_below_line(-h - across, big, small);
     // The band shrunk by the slack on every side, around the pixel's centre.
     const double ax = band.ax + band.ux * kCornerSlack, ay = band.ay + band.uy * kCornerSlack;
     const double bx = ax + band.ux * length, by = ay + band.uy * length;

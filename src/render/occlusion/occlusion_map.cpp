@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <span>
@@ -285,6 +286,34 @@ bool item_runs(const canvas::ItemRef& item, bool touch, const QRect& region, Vis
     return true;
 }
 
+// Where a segment meets the one it goes on from, its paint along the two ends is mended to
+// cover (u - a) / (1 - a) of each pixel over what the earlier one left (see
+// coverage::SegmentJoint), u what the two and the joint's sector cover, a what the earlier
+// one does. That is no less than its band's share b, but where the two bands overlap by more
+// than a b: on the inside of a bend, along the inner halves of the two ends, whose box this
+// is. There the pixels count for nothing, and the earlier segment's share counts for both.
+canvas::Box inner_joint(const canvas::ItemRef& item) {
+    const canvas::Point from = *item.continues_from, at = item.points[0], to = item.points[1];
+    const double ux = double(at.x) - from.x, uy = double(at.y) - from.y;
+    const double vx = double(to.x) - at.x, vy = double(to.y) - at.y;
+    const double turn = ux * vy - uy * vx, along = ux * vx + uy * vy;
+    if (turn == 0 && along > 0) return {};  // straight on: the bands only meet
+    const double r = item.width / 2.0;
+    const double lu = std::sqrt(ux * ux + uy * uy), lv = std::sqrt(vx * vx + vy * vy);
+    // The inner side is right of the way for a bend to the right, in a plane whose y grows
+    // downwards; turning straight back, the ends lie over each other, both halves inner.
+    const double side = turn > 0 ? -1 : 1;
+    canvas::Box box{double(at.x), double(at.y), double(at.x), double(at.y)};
+    auto add = [&](double s) {
+        for (const auto& [x, y] :
+             {std::pair{s * uy / lu, -s * ux / lu}, std::pair{s * vy / lv, -s * vx / lv}})
+            box = box.united({at.x + r * x, at.y + r * y, at.x + r * x, at.y + r * y});
+    };
+    add(side);
+    if (turn == 0) add(-side);
+    return box;
+}
+
 // The runs around a segment's joints with its neighbours, which it may touch beyond its band
 // (see canvas::ItemRef::joint_bounds), cut to the region.
 template <RunVisitor Visit>
@@ -292,7 +321,7 @@ bool joint_runs(const canvas::ItemRef& item, const QRect& region, Visit&& visit)
     if (item.kind != canvas::Kind::line) return true;
     const double c = kPixelCentre;
     for (const bool end : {false, true}) {
-        const canvas::Box j = item.joint_bounds(end);
+        const canvas::Box j = item.joint_sector_bounds(end);
         if (!j.empty() && !box_runs(j.x0 + c, j.y0 + c, j.x1 + c, j.y1 + c, true, 0, region, visit))
             return false;
     }
@@ -496,25 +525,11 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
             ? band_of(item.points[0], item.points[1], item.width)
             : std::nullopt;
     if (!band) return true;
-    // Where a segment meets the one it goes on from, its paint is mended to cover what the
-    // two together cover less what the earlier one did (see coverage::SegmentJoint), which
-    // counts instead of its band's share. The joint is worked out once a pixel near it is.
-    const canvas::Box near = item.continues_from
-                                 ? item.joint_bounds(false).united(canvas::Box{
-                                       double(item.points[0].x), double(item.points[0].y),
-                                       double(item.points[0].x), double(item.points[0].y)})
-                                 : canvas::Box{};
-    const QRect joint_area =
-        near.empty() ? QRect() : device_rect(near.widened(item.width / 2.0 + 1), region_);
-    std::optional<coverage::SegmentJoint> joint;
+    // The device rectangle holds a pixel more on every side, which holds any pixel of a
+    // device finer than the canvas that the ends cross.
+    const QRect joint = item.continues_from ? device_rect(inner_joint(item), region_) : QRect();
     auto share_at = [&](int x, int y) {
-        if (joint_area.contains(x, y)) {
-            if (!joint) joint.emplace(QTransform::fromTranslate(kPixelCentre, kPixelCentre), item);
-            if (joint->touches(x, y)) {
-                if (const std::optional<double> mended = joint->later_share(x, y)) return *mended;
-            }
-        }
-        return least_share(*band, x, y);
+        return joint.contains(x, y) ? 0.0 : least_share(*band, x, y);
     };
     auto cover = [&](const Run& r) {
         for (int x = r.x0; x < r.x1; x += 64) {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "render/coverage/segment_joint.h"
 #include "render/raster/device_clip.h"
 
 namespace render {
@@ -16,11 +17,13 @@ bool mendable(const QImage& image) {
            image.format() == QImage::Format_ARGB32_Premultiplied;
 }
 
+// In 1/256 steps of the share, as Qt's own blends are, rounded to the nearest level.
 std::uint32_t blend(std::uint32_t under, std::uint32_t colour, double share) {
+    const std::uint32_t k = std::uint32_t(share * 256 + 0.5), rest = 256 - k;
     std::uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-        const double u = (under >> shift) & 0xff, c = (colour >> shift) & 0xff;
-        out |= std::uint32_t(std::lround(u + (c - u) * share)) << shift;
+        const std::uint32_t u = (under >> shift) & 0xff, c = (colour >> shift) & 0xff;
+        out |= ((u * rest + c * k + 128) >> 8) << shift;
     }
     return out;
 }
@@ -32,9 +35,14 @@ std::uint32_t& pixel_at(QImage& image, int x, int y) {
         reinterpret_cast<const std::uint32_t*>(image.constScanLine(y)))[x];
 }
 
-// The pixels kept before the band is painted: one list a thread, as each paints one item at
-// a time.
-thread_local std::vector<std::pair<QPoint, std::uint32_t>> kept;
+// The pixels kept before the band is painted, with what they held and the share they take:
+// one list a thread, as each paints one item at a time.
+struct Kept {
+    QPoint at;
+    std::uint32_t under;
+    double share;
+};
+thread_local std::vector<Kept> kept;
 
 }  // namespace
 
@@ -49,15 +57,21 @@ LineJoint::LineJoint(QPainter& painter, const canvas::ItemRef& segment) {
         return;
     const QRegion* clip = painter.hasClipping() ? DeviceClip::of(painter) : nullptr;
     if (painter.hasClipping() && !clip) return;  // where it may paint is not known
-    joint_.emplace(to_device, segment);
-    const QRect around =
-        joint_->reach() & (clip ? clip->boundingRect() & image.rect() : image.rect());
+    // A repaint paints a segment on every square of the canvas it crosses, most of which the
+    // joint, at its start, does not reach.
+    const QRect limit = clip ? clip->boundingRect() & image.rect() : image.rect();
+    const canvas::Box around = segment.joint_bounds(false);
+    if (!to_device.mapRect(QRectF(QPointF(around.x0, around.y0), QPointF(around.x1, around.y1)))
+             .adjusted(-1, -1, 1, 1)
+             .intersects(QRectF(limit)))
+        return;
+    const coverage::SegmentJoint joint(to_device, segment);
+    thread_local std::vector<coverage::SegmentJoint::Mended> mended;
+    joint.mended(limit, mended);
     kept.clear();
-    for (int y = around.top(); y <= around.bottom(); ++y) {
-        for (int x = around.left(); x <= around.right(); ++x) {
-            if (joint_->touches(x, y) && (!clip || clip->contains(QPoint(x, y))))
-                kept.push_back({QPoint(x, y), pixel_at(image, x, y)});
-        }
+    for (const coverage::SegmentJoint::Mended& m : mended) {
+        if (clip && !clip->contains(QPoint(m.x, m.y))) continue;
+        kept.push_back({QPoint(m.x, m.y), pixel_at(image, m.x, m.y), m.share});
     }
     if (!kept.empty()) image_ = &image;
 }
@@ -65,10 +79,8 @@ LineJoint::LineJoint(QPainter& painter, const canvas::ItemRef& segment) {
 void LineJoint::mend(const QColor& colour) {
     if (!image_) return;
     const std::uint32_t paint = colour.rgba();
-    for (const auto& [at, under] : kept) {
-        if (const std::optional<double> share = joint_->later_share(at.x(), at.y()))
-            pixel_at(*image_, at.x(), at.y()) = blend(under, paint, *share);
-    }
+    for (const Kept& k : kept)
+        pixel_at(*image_, k.at.x(), k.at.y()) = blend(k.under, paint, k.share);
     image_ = nullptr;
 }
 

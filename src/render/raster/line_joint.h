@@ -3,10 +3,8 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
-#include <optional>
 
 #include "canvas/surface.h"
-#include "render/coverage/segment_joint.h"
 
 namespace render {
 
@@ -26,7 +24,6 @@ class LineJoint {
 
   private:
     QImage* image_ = nullptr;  // null when there is nothing to mend
-    std::optional<coverage::SegmentJoint> joint_;
 };
 
 }  // namespace render
