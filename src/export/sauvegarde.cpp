@@ -15,6 +15,21 @@ const QString kTitre = "Enregistrer";
 // One filter that lets every file show; the name the user types selects the format.
 const QString kFiltre = "all files (*)";
 
+QString ce_qui_est_la(platform::WriteFailure::Held held) {
+    using Held = platform::WriteFailure::Held;
+    switch (held) {
+        case Held::folder:
+            return "un dossier";
+        case Held::device:
+            return "un p\u00e9riph\u00e9rique";
+        case Held::fifo:
+            return "un tube nomm\u00e9 (FIFO)";
+        case Held::socket:
+            return "une socket";
+    }
+    return {};
+}
+
 QString pourquoi(const platform::WriteFailure& echec) {
     using Kind = platform::WriteFailure::Kind;
     const QString detail = echec.detail.isEmpty() ? QString() : " (" + echec.detail + ")";
@@ -27,6 +42,23 @@ QString pourquoi(const platform::WriteFailure& echec) {
                    "\u00a0\u00bb ne d\u00e9signe aucun format d\u2019image connu.";
         case Kind::cannot_create:
             return "le fichier ne peut pas \u00eatre cr\u00e9\u00e9" + detail + ".";
+        case Kind::not_a_file:
+            return "ce nom d\u00e9signe " + ce_qui_est_la(echec.held) +
+                   ", pas un fichier ordinaire\u00a0; il est laiss\u00e9 tel quel.";
+        case Kind::no_free_file:
+            return "le syst\u00e8me de fichiers ne peut plus tenir un fichier de plus (tous ses "
+                   "inodes sont pris)\u00a0; l\u2019enregistrement en demande un nouveau le temps "
+                   "de l\u2019\u00e9criture, m\u00eame pour remplacer un fichier, qui reste "
+                   "alors tel quel.";
+        case Kind::only_adds:
+            return "le dossier permet d\u2019y ajouter des fichiers, mais ni d\u2019en remplacer "
+                   "ni d\u2019en retirer (attribut \u00ab\u00a0a\u00a0\u00bb), et "
+                   "l\u2019image ne peut y prendre que le nom d\u2019un nouveau fichier, "
+                   "sans fichier temporaire\u00a0; un fichier existant y reste tel quel.";
+        case Kind::access_rules:
+            return "la liste de contr\u00f4le d\u2019acc\u00e8s du fichier existant ne peut pas "
+                   "\u00eatre donn\u00e9e au nouveau" +
+                   detail + "\u00a0; le fichier existant reste tel quel.";
         case Kind::cut_short:
             return "le fichier n\u2019a pas pu \u00eatre \u00e9crit en entier, le disque est "
                    "sans doute plein.";

@@ -346,6 +346,20 @@ TEST_F(Saving, AWriteThatFailsPartWayLeavesTheFileThatWasThere) {
     EXPECT_EQ(entries(), QStringList{"dessin.png"});
 }
 
+// A name that holds no file, as a FIFO another program reads, is left as it is, and the
+// message says what it holds.
+TEST_F(Saving, ANameThatHoldsNoFileIsLeftAndNamed) {
+    const QString target = path("tube.png");
+    ASSERT_EQ(mkfifo(QFile::encodeName(target).constData(), 0644), 0);
+    save_as(target);
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_TRUE(desktop.messages[0].contains(target));
+    EXPECT_TRUE(desktop.messages[0].contains(QString("un tube nomm\u00e9 (FIFO)")))
+        << desktop.messages[0].toStdString();
+    EXPECT_TRUE(QFileInfo(target).isFile() == false && QFileInfo(target).exists());
+    EXPECT_EQ(entries(), QStringList{"tube.png"});
+}
+
 // A cancel writes nothing and says nothing; the drawing and the settings stay, and the next
 // "Enregistrer" works as the first.
 TEST_F(Saving, CancelWritesAndShowsNothing) {
