@@ -28,6 +28,7 @@ struct message_qt {
     std::string file, function, category;
     int line;
     QString text;
+    std::string avant;  // what the libraries wrote to standard error just before it
 };
 
 std::vector<message_qt>& retenus() {
@@ -51,6 +52,17 @@ class erreurs_retenues {
     erreurs_retenues(const erreurs_retenues&) = delete;
     erreurs_retenues& operator=(const erreurs_retenues&) = delete;
 
+    // What the libraries wrote since the last call.
+    std::string nouveau() {
+        if (fichier_ < 0) return {};
+        std::fflush(stderr);
+        std::string out;
+        char morceau[4096];
+        for (ssize_t n; (n = pread(fichier_, morceau, sizeof morceau, lu_)) > 0; lu_ += n)
+            out.append(morceau, std::size_t(n));
+        return out;
+    }
+
     // Standard error is the program's own again; what was held goes to it, or is dropped.
     void rendre(bool envoyer) {
         if (fichier_ < 0) return;
@@ -73,6 +85,7 @@ class erreurs_retenues {
   private:
     int fichier_ = -1;
     int sortie_ = -1;
+    off_t lu_ = 0;  // how much of the file nouveau has given
 };
 
 erreurs_retenues* erreurs = nullptr;
@@ -91,6 +104,18 @@ bool sans_affichage() {
     const bool aucun_serveur =
         dit("could not connect to display") || dit("Failed to create wl_display");
     return aucun_serveur && !dit("Could not find the Qt platform plugin");
+}
+
+// An X server that refuses a connection gives its reason, as "Authorization required, but
+// no authorization protocol specified", and the X client library writes it to standard
+// error, just before Qt says that it could not connect: it goes on one line.
+std::string raison_du_serveur() {
+    for (const message_qt& m : retenus()) {
+        if (!m.text.contains("could not connect to display")) continue;
+        QString raison = QString::fromLocal8Bit(m.avant).simplified();
+        return raison.toStdString();
+    }
+    return {};
 }
 
 // Qt's messages as its own output would show them, one line each, blank lines left out.
@@ -114,11 +139,19 @@ std::string raisons_qt() {
 void retenir(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     retenus().push_back({type, context.file ? context.file : "",
                          context.function ? context.function : "",
-                         context.category ? context.category : "", context.line, text});
+                         context.category ? context.category : "", context.line, text,
+                         erreurs ? erreurs->nouveau() : std::string()});
     if (type != QtFatalMsg) return;
     if (erreurs) erreurs->rendre(false);
     if (sans_affichage()) {
-        std::fputs("pintavo\u00a0: aucun affichage n\u2019a pu \u00eatre ouvert.\n", stderr);
+        const std::string raison = raison_du_serveur();
+        if (raison.empty()) {
+            std::fputs("pintavo\u00a0: aucun affichage n\u2019a pu \u00eatre ouvert.\n", stderr);
+        } else {
+            std::fprintf(stderr,
+                         "pintavo\u00a0: le serveur X a refus\u00e9 la connexion\u00a0: %s\n",
+                         raison.c_str());
+        }
     } else {
         std::fputs("pintavo\u00a0: Qt n\u2019a pas pu d\u00e9marrer\u00a0:\n", stderr);
         std::fputs(raisons_qt().c_str(), stderr);
