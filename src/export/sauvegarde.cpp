@@ -1,3 +1,4 @@
+#include <QGuiApplication>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -68,6 +69,20 @@ QString pourquoi(const platform::WriteFailure& echec) {
     return {};
 }
 
+// Taking a large screen's picture, and writing it, holds the program for seconds, a screen
+// of 16384 by 16384 pixels ten: the pointer shows it busy meanwhile, once the display has
+// been told, as the program answers nothing until it is done.
+class occupe {
+  public:
+    occupe() {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        QGuiApplication::sync();
+    }
+    ~occupe() { QGuiApplication::restoreOverrideCursor(); }
+    occupe(const occupe&) = delete;
+    occupe& operator=(const occupe&) = delete;
+};
+
 }  // namespace
 
 // The picture comes from the screen, not from the canvas's items, so it holds what the user
@@ -81,11 +96,15 @@ void pintavo::sauvegarder() {
     const boite b = boite_capture(dimension);
     const QRect zone(b.gauche, b.haut, b.largeur(), b.hauteur());
 
-    platform::show_pending(*d.fenetre);
-    QImage image = desktop->grab_screen(*d.fenetre, zone);
-    // Where the display gives no true picture of the screen, as on a Wayland desktop, the
-    // window paints itself instead, without what may cover it.
-    if (image.isNull()) image = desktop->render_window(*d.fenetre, zone);
+    QImage image;
+    {
+        const occupe attente;
+        platform::show_pending(*d.fenetre);
+        image = desktop->grab_screen(*d.fenetre, zone);
+        // Where the display gives no true picture of the screen, as on a Wayland desktop,
+        // the window paints itself instead, without what may cover it.
+        if (image.isNull()) image = desktop->render_window(*d.fenetre, zone);
+    }
     if (image.isNull()) {
         desktop->show_message(
             d.fenetre, kTitre,
@@ -96,7 +115,12 @@ void pintavo::sauvegarder() {
 
     const QString chemin = desktop->choose_save_path(d.fenetre, kTitre, kFiltre);
     if (chemin.isEmpty()) return;
-    if (const auto echec = desktop->write_image(image, chemin)) {
+    std::optional<platform::WriteFailure> echec;
+    {
+        const occupe attente;
+        echec = desktop->write_image(image, chemin);
+    }
+    if (echec) {
         desktop->show_message(
             d.fenetre, kTitre,
             "L\u2019image n\u2019a pas \u00e9t\u00e9 enregistr\u00e9e dans \u00ab\u00a0" + chemin +

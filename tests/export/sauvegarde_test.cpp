@@ -99,6 +99,19 @@ TEST_F(Saving, WritesTheScreenInsideTheBoxWhereTheWindowStandsNow) {
     EXPECT_EQ(read_rgb(path("deux.png")), scripted_screen(box()));
 }
 
+// The pointer shows the program busy while it takes the picture and while it writes it,
+// which a large screen makes seconds long; not while the dialog waits for the user, nor
+// while a message does.
+TEST_F(Saving, ThePointerShowsTheProgramBusyWhileItTakesAndWrites) {
+    save_as(path("occupe.png"));
+    EXPECT_EQ(desktop.busy, (std::vector<bool>{true, false, true}));
+    desktop.busy.clear();
+    save_as(path("occupe.xyz"));
+    EXPECT_EQ(desktop.calls.back(), "message");
+    EXPECT_EQ(desktop.busy, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(Saving, TheMenuEntryEnregistrerSaves) {
     QMenuBar* bar = p.fenetre.findChild<QMenuBar*>();
     ASSERT_TRUE(bar);
