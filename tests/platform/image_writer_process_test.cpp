@@ -25,8 +25,6 @@ namespace {
 using Kind = platform::WriteFailure::Kind;
 using namespace writer_test;
 
-const QByteArray kOld = "ancien\n";
-
 // Runs the program and gives its status as waitpid gives it.
 int run(const std::vector<std::string>& command) {
     std::vector<char*> argv;
@@ -99,6 +97,29 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"replacing, named", true, "named", "rename,renameat,renameat2"},
                       SignalCase{"a new name, named", false, "named", "rename,renameat,renameat2"}),
     CaseName());
+
+// Through a link to no file the picture takes the name that the link points to whole, by
+// either road: no system call makes a file of that name before, so a program killed while
+// it saves leaves not even an empty one there.
+TEST(Writer, NoFileIsMadeThroughALinkToNoFileBeforeThePictureIsWhole) {
+    if (!strace_works()) GTEST_SKIP() << "strace is missing or may not trace here";
+    for (const char* road : {"unnamed", "named"}) {
+        SCOPED_TRACE(road);
+        QTemporaryDir dir;
+        ASSERT_EQ(symlink("vrai.png", name_of(dir.filePath("lien.png")).constData()), 0);
+        const QString calls = dir.filePath("appels");
+        const int status =
+            run({"strace", "-qq", "-f", "-o", name_of(calls).toStdString(), "-e",
+                 "trace=open,openat,openat2,creat,mknodat", PINTAVO_WRITE_IMAGE_HELPER,
+                 name_of(dir.filePath("lien.png")).toStdString(), road});
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_TRUE(holds_png(dir.filePath("vrai.png")));
+        for (const QByteArray& line : bytes(calls).split('\n')) {
+            const bool either = line.contains("lien.png") || line.contains("vrai.png");
+            EXPECT_FALSE(either && line.contains("O_CREAT")) << line.toStdString();
+        }
+    }
+}
 
 // Runs `work` in a child process with mounts of its own, as root may make them, and gives
 // what it returns; -1 where the child could not get them.

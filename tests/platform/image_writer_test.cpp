@@ -149,7 +149,6 @@ void PrintTo(const Situation& c, std::ostream* os) {
     *os << c.what;
 }
 
-const QByteArray kOld = "ancien\n";
 
 class InFolder : public ::testing::TestWithParam<Situation> {};
 

@@ -20,6 +20,9 @@ inline const uid_t kNobody = 65534;
 // A user who is neither root nor nobody, for the file that a planted link points to.
 inline const uid_t kSomeoneElse = 12345;
 
+// What a file that a save replaces held before.
+inline const QByteArray kOld = "ancien\n";
+
 inline QByteArray name_of(const QString& path) {
     return QFile::encodeName(path);
 }
