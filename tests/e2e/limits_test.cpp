@@ -29,6 +29,32 @@ QStringList as_own_user() {
     return {"setpriv", "--reuid=" + kOwnUser, "--regid=" + kOwnUser, "--clear-groups"};
 }
 
+// Fontconfig rebuilds a font cache that it cannot load and writes what it could read back
+// into the system's cache folder, which every later program on the machine then trusts: a
+// program that runs out of memory while it loads the fonts would leave the desktop with
+// hardly any. Under limits the program writes into a cache folder of the test's own, read
+// before the system's.
+class PrivateFontCache {
+  public:
+    PrivateFontCache() {
+        // The user of its own reads the settings and writes the cache.
+        chmod(QFile::encodeName(dir_.path()).constData(), 0777);
+        QFile conf(dir_.filePath("fonts.conf"));
+        if (conf.open(QIODevice::WriteOnly)) {
+            conf.write(QString("<?xml version=\"1.0\"?>\n<fontconfig><cachedir>%1</cachedir>"
+                               "<include>/etc/fonts/fonts.conf</include></fontconfig>\n")
+                           .arg(dir_.path())
+                           .toUtf8());
+        }
+        conf.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                            QFile::ReadOther);
+    }
+    QString setting() const { return "FONTCONFIG_FILE=" + dir_.filePath("fonts.conf"); }
+
+  private:
+    QTemporaryDir dir_;
+};
+
 struct LimitCase {
     const char* what;
     QStringList wrapper;  // what runs the program under its limits
@@ -43,6 +69,7 @@ class UnderLimits : public ::testing::TestWithParam<LimitCase> {
   protected:
     XSession x{QSize(1280, 800)};
     QTemporaryDir dir;
+    PrivateFontCache fonts;
 
     void SetUp() override {
         // The user of its own saves into the folder, and reaches the program through it.
@@ -53,7 +80,7 @@ class UnderLimits : public ::testing::TestWithParam<LimitCase> {
 // A rectangle drawn, moved with the right button and saved: the file holds it where it
 // was moved to, as the screen showed it.
 TEST_P(UnderLimits, DrawsMovesAndSaves) {
-    ProgramWindow w(x, PINTAVO_BINARY, "Pintavo", {}, GetParam().wrapper);
+    ProgramWindow w(x, PINTAVO_BINARY, "Pintavo", {fonts.setting()}, GetParam().wrapper);
     const QSize canvas = x.screen();
     const QPoint o = w.canvas_origin(canvas);
     ASSERT_TRUE(w.choose(canvas, "figures", "Rectangle"));
@@ -107,8 +134,11 @@ TEST_P(StartUnderLimits, ShowsTheWindowOrSaysWhyInOneLine) {
     XSession x{QSize(1280, 800)};
     QTemporaryDir dir;
     ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const PrivateFontCache fonts;
+    QProcessEnvironment env = x.environment();
+    env.insert(fonts.setting().section('=', 0, 0), fonts.setting().section('=', 1));
     QProcess p;
-    p.setProcessEnvironment(x.environment());
+    p.setProcessEnvironment(env);
     p.setWorkingDirectory(dir.path());
     const QStringList& wrapper = GetParam().wrapper;
     p.start(wrapper.first(), wrapper.mid(1) + QStringList{PINTAVO_BINARY});
