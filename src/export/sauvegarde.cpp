@@ -1,3 +1,4 @@
+#include <QGuiApplication>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -15,6 +16,21 @@ const QString kTitre = "Enregistrer";
 // One filter that lets every file show; the name the user types selects the format.
 const QString kFiltre = "all files (*)";
 
+QString ce_qui_est_la(platform::WriteFailure::Held held) {
+    using Held = platform::WriteFailure::Held;
+    switch (held) {
+        case Held::folder:
+            return "un dossier";
+        case Held::device:
+            return "un p\u00e9riph\u00e9rique";
+        case Held::fifo:
+            return "un tube nomm\u00e9 (FIFO)";
+        case Held::socket:
+            return "une socket";
+    }
+    return {};
+}
+
 QString pourquoi(const platform::WriteFailure& echec) {
     using Kind = platform::WriteFailure::Kind;
     const QString detail = echec.detail.isEmpty() ? QString() : " (" + echec.detail + ")";
@@ -27,6 +43,23 @@ QString pourquoi(const platform::WriteFailure& echec) {
                    "\u00a0\u00bb ne d\u00e9signe aucun format d\u2019image connu.";
         case Kind::cannot_create:
             return "le fichier ne peut pas \u00eatre cr\u00e9\u00e9" + detail + ".";
+        case Kind::not_a_file:
+            return "ce nom d\u00e9signe " + ce_qui_est_la(echec.held) +
+                   ", pas un fichier ordinaire\u00a0; il est laiss\u00e9 tel quel.";
+        case Kind::no_free_file:
+            return "le syst\u00e8me de fichiers ne peut plus tenir un fichier de plus (tous ses "
+                   "inodes sont pris)\u00a0; l\u2019enregistrement en demande un nouveau le temps "
+                   "de l\u2019\u00e9criture, m\u00eame pour remplacer un fichier, qui reste "
+                   "alors tel quel.";
+        case Kind::only_adds:
+            return "le dossier permet d\u2019y ajouter des fichiers, mais ni d\u2019en remplacer "
+                   "ni d\u2019en retirer (attribut \u00ab\u00a0a\u00a0\u00bb), et "
+                   "l\u2019image ne peut y prendre que le nom d\u2019un nouveau fichier, "
+                   "sans fichier temporaire\u00a0; un fichier existant y reste tel quel.";
+        case Kind::access_rules:
+            return "la liste de contr\u00f4le d\u2019acc\u00e8s du fichier existant ne peut pas "
+                   "\u00eatre donn\u00e9e au nouveau" +
+                   detail + "\u00a0; le fichier existant reste tel quel.";
         case Kind::cut_short:
             return "le fichier n\u2019a pas pu \u00eatre \u00e9crit en entier, le disque est "
                    "sans doute plein.";
@@ -35,6 +68,20 @@ QString pourquoi(const platform::WriteFailure& echec) {
     }
     return {};
 }
+
+// Taking a large screen's picture, and writing it, holds the program for seconds, a screen
+// of 16384 by 16384 pixels ten: the pointer shows it busy meanwhile, once the display has
+// been told, as the program answers nothing until it is done.
+class occupe {
+  public:
+    occupe() {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        QGuiApplication::sync();
+    }
+    ~occupe() { QGuiApplication::restoreOverrideCursor(); }
+    occupe(const occupe&) = delete;
+    occupe& operator=(const occupe&) = delete;
+};
 
 }  // namespace
 
@@ -49,11 +96,15 @@ void pintavo::sauvegarder() {
     const boite b = boite_capture(dimension);
     const QRect zone(b.gauche, b.haut, b.largeur(), b.hauteur());
 
-    platform::show_pending(*d.fenetre);
-    QImage image = desktop->grab_screen(*d.fenetre, zone);
-    // Where the display gives no true picture of the screen, as on a Wayland desktop, the
-    // window paints itself instead, without what may cover it.
-    if (image.isNull()) image = desktop->render_window(*d.fenetre, zone);
+    QImage image;
+    {
+        const occupe attente;
+        platform::show_pending(*d.fenetre);
+        image = desktop->grab_screen(*d.fenetre, zone);
+        // Where the display gives no true picture of the screen, as on a Wayland desktop,
+        // the window paints itself instead, without what may cover it.
+        if (image.isNull()) image = desktop->render_window(*d.fenetre, zone);
+    }
     if (image.isNull()) {
         desktop->show_message(
             d.fenetre, kTitre,
@@ -64,7 +115,12 @@ void pintavo::sauvegarder() {
 
     const QString chemin = desktop->choose_save_path(d.fenetre, kTitre, kFiltre);
     if (chemin.isEmpty()) return;
-    if (const auto echec = desktop->write_image(image, chemin)) {
+    std::optional<platform::WriteFailure> echec;
+    {
+        const occupe attente;
+        echec = desktop->write_image(image, chemin);
+    }
+    if (echec) {
         desktop->show_message(
             d.fenetre, kTitre,
             "L\u2019image n\u2019a pas \u00e9t\u00e9 enregistr\u00e9e dans \u00ab\u00a0" + chemin +

@@ -1,6 +1,7 @@
 #include "render/compositor.h"
 
 #include <algorithm>
+#include <new>
 #include <sstream>
 #include <utility>
 
@@ -79,6 +80,9 @@ void Compositor::resize(QSize size, qreal ratio, QImage::Format format) {
     base_.setDevicePixelRatio(ratio);
     frame_ = QImage(device, format);
     frame_.setDevicePixelRatio(ratio);
+    // Qt gives a null image where memory runs out, whose pixels every paint would then
+    // write through a null pointer.
+    if (!device.isEmpty() && (base_.isNull() || frame_.isNull())) throw std::bad_alloc();
     // Filled at once, as the base is composed at once: otherwise each new item's first paint
     // would take the kernel's faults of the frame's pages it is the first to touch, some
     // twenty for a short stroke, which cost more than drawing it.

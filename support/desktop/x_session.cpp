@@ -119,14 +119,18 @@ QImage XSession::screenshot() const {
 }
 
 ProgramWindow::ProgramWindow(XSession& session, const QString& binary, const QString& title,
-                             const QStringList& settings)
+                             const QStringList& settings, const QStringList& wrapper)
     : session_(session), process_(std::make_unique<QProcess>()) {
     QProcessEnvironment env = session.environment();
     for (const QString& s : settings)
         env.insert(s.section('=', 0, 0), s.section('=', 1));
     process_->setProcessEnvironment(env);
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_->start(binary, {});
+    if (wrapper.isEmpty()) {
+        process_->start(binary, {});
+    } else {
+        process_->start(wrapper.first(), wrapper.mid(1) + QStringList{binary});
+    }
     if (!process_->waitForStarted(5000)) fail(binary + " does not start");
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     while (Clock::now() < deadline) {

@@ -50,9 +50,10 @@ class XSession {
 // The program under test in its window on the session's display.
 class ProgramWindow {
   public:
-    // `settings` adds to the session's environment, as "NAME=value".
+    // `settings` adds to the session's environment, as "NAME=value"; a `wrapper`, such as
+    // prlimit and its options, runs the program.
     ProgramWindow(XSession& session, const QString& binary, const QString& title,
-                  const QStringList& settings = {});
+                  const QStringList& settings = {}, const QStringList& wrapper = {});
     ~ProgramWindow();
 
     QString id() const { return window_; }

@@ -78,4 +78,42 @@ INSTANTIATE_TEST_SUITE_P(
                                        "\"bogus\""}),
     CaseName());
 
+// An X server that asks for an authorisation which the program lacks refuses it, and says
+// why: that reason is the one line, as the X server gave it.
+TEST(StartRefused, AServerThatRefusesTheConnectionGivesItsReason) {
+    QTemporaryDir dir;
+    const QString cookies = dir.filePath("serveur.xauth");
+    QProcess xauth;
+    xauth.start("xauth", {"-f", cookies, "add", ":0", ".", "00112233445566778899aabbccddeeff"});
+    ASSERT_TRUE(xauth.waitForFinished(10000));
+    ASSERT_EQ(xauth.exitCode(), 0);
+    QProcess server;
+    server.start("Xvfb", {"-displayfd", "1", "-auth", cookies, "-nolisten", "tcp"});
+    ASSERT_TRUE(server.waitForStarted(5000));
+    QByteArray number;
+    for (int i = 0; i < 100 && !number.contains('\n'); ++i) {
+        server.waitForReadyRead(100);
+        number += server.readAllStandardOutput();
+    }
+    ASSERT_TRUE(number.contains('\n')) << "Xvfb gives no display number";
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+        env.remove(name);
+    env.insert("DISPLAY", ":" + QString::fromLatin1(number).trimmed());
+    env.insert("XAUTHORITY", dir.filePath("aucune"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir.path());
+    p.start(PINTAVO_BINARY, {});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    server.terminate();
+    server.waitForFinished(5000);
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()),
+              "pintavo\u00a0: le serveur X a refus\u00e9 la connexion\u00a0: Authorization "
+              "required, but no authorization protocol specified\n");
+}
+
 }  // namespace

@@ -99,6 +99,19 @@ TEST_F(Saving, WritesTheScreenInsideTheBoxWhereTheWindowStandsNow) {
     EXPECT_EQ(read_rgb(path("deux.png")), scripted_screen(box()));
 }
 
+// The pointer shows the program busy while it takes the picture and while it writes it,
+// which a large screen makes seconds long; not while the dialog waits for the user, nor
+// while a message does.
+TEST_F(Saving, ThePointerShowsTheProgramBusyWhileItTakesAndWrites) {
+    save_as(path("occupe.png"));
+    EXPECT_EQ(desktop.busy, (std::vector<bool>{true, false, true}));
+    desktop.busy.clear();
+    save_as(path("occupe.xyz"));
+    EXPECT_EQ(desktop.calls.back(), "message");
+    EXPECT_EQ(desktop.busy, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(Saving, TheMenuEntryEnregistrerSaves) {
     QMenuBar* bar = p.fenetre.findChild<QMenuBar*>();
     ASSERT_TRUE(bar);
@@ -344,6 +357,20 @@ TEST_F(Saving, AWriteThatFailsPartWayLeavesTheFileThatWasThere) {
     EXPECT_TRUE(desktop.messages[0].contains("plein")) << desktop.messages[0].toStdString();
     EXPECT_EQ(bytes(path("dessin.png")), before);
     EXPECT_EQ(entries(), QStringList{"dessin.png"});
+}
+
+// A name that holds no file, as a FIFO another program reads, is left as it is, and the
+// message says what it holds.
+TEST_F(Saving, ANameThatHoldsNoFileIsLeftAndNamed) {
+    const QString target = path("tube.png");
+    ASSERT_EQ(mkfifo(QFile::encodeName(target).constData(), 0644), 0);
+    save_as(target);
+    ASSERT_EQ(desktop.messages.size(), 1u);
+    EXPECT_TRUE(desktop.messages[0].contains(target));
+    EXPECT_TRUE(desktop.messages[0].contains(QString("un tube nomm\u00e9 (FIFO)")))
+        << desktop.messages[0].toStdString();
+    EXPECT_TRUE(QFileInfo(target).isFile() == false && QFileInfo(target).exists());
+    EXPECT_EQ(entries(), QStringList{"tube.png"});
 }
 
 // A cancel writes nothing and says nothing; the drawing and the settings stay, and the next

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QWidget>
 #include <deque>
 #include <functional>
@@ -32,6 +34,8 @@ class ScriptedDesktop : public platform::Desktop {
     std::vector<std::string> calls;
     std::vector<QRect> grabbed;            // the boxes asked of the screen
     std::function<void()> while_grabbing;  // runs as the screen is read
+    // For each call, whether the pointer showed the program busy meanwhile.
+    std::vector<bool> busy;
 
     // The colour of each screen pixel: a pattern that tells a pixel's place from its colour.
     static QRgb screen_pixel(int x, int y) {
@@ -47,6 +51,12 @@ class ScriptedDesktop : public platform::Desktop {
         return image;
     }
 
+    void note(const char* call) {
+        calls.push_back(call);
+        const QCursor* shown = QGuiApplication::overrideCursor();
+        busy.push_back(shown && shown->shape() == Qt::WaitCursor);
+    }
+
     std::optional<std::string> choose_colour(QWidget*) override {
         ++colour_dialogs;
         if (while_choosing) while_choosing();
@@ -57,7 +67,7 @@ class ScriptedDesktop : public platform::Desktop {
     }
 
     QString choose_save_path(QWidget*, const QString& title, const QString& filter) override {
-        calls.push_back("dialog");
+        note("dialog");
         dialog_title = title;
         dialog_filter = filter;
         if (paths.empty()) return {};
@@ -67,12 +77,12 @@ class ScriptedDesktop : public platform::Desktop {
     }
 
     void show_message(QWidget*, const QString&, const QString& text) override {
-        calls.push_back("message");
+        note("message");
         messages.push_back(text);
     }
 
     QImage grab_screen(const QWidget&, const QRect& box) override {
-        calls.push_back("grab");
+        note("grab");
         grabbed.push_back(box);
         if (while_grabbing) while_grabbing();
         if (!screen_readable) return {};
@@ -80,14 +90,14 @@ class ScriptedDesktop : public platform::Desktop {
     }
 
     QImage render_window(QWidget& window, const QRect& box) override {
-        calls.push_back("render");
+        note("render");
         if (!window_renders) return {};
         return platform::render_window(window, box);
     }
 
     std::optional<platform::WriteFailure> write_image(const QImage& image,
                                                       const QString& path) override {
-        calls.push_back("write");
+        note("write");
         return platform::write_image(image, path);
     }
 };

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 #include "render/occlusion/occlusion_map.h"
 #include "render/qt_conversions/pixel_grid.h"
@@ -13,6 +14,8 @@ namespace render {
 std::size_t DragLayer::draw(const std::vector<canvas::ItemRef>& bottom_first, const QRect& area,
                             const QRectF& clip) {
     image_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    // Qt gives a null image where memory runs out, which the paint would write through.
+    if (!area.isEmpty() && image_.isNull()) throw std::bad_alloc();
     image_.fill(Qt::transparent);
     area_ = area;
     ids_.clear();

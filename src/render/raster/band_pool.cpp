@@ -1,7 +1,11 @@
 #include "render/raster/band_pool.h"
 
+#include <pthread.h>
+
 #include <QThread>
 #include <algorithm>
+#include <system_error>
+#include <utility>
 
 namespace render {
 
@@ -10,14 +14,55 @@ namespace render {
 // run on, where the standard library counts the machine's: a program held to one core, as a
 // container or taskset holds it, would otherwise cut every repaint into bands that one core
 // takes in turn, each finding again what lies in it.
+constexpr int kMostBands = 8;
+
+// Threads that the program needs besides the pool's, counted against a limit on processes:
+// the event loop's, Qt's reader of the display and its bus connection, the save dialog's
+// reader of folders and the one thread of Qt's own pool that start-up leaves it where
+// processes are limited, with as many again to spare. Each of them that cannot start
+// costs a part of the program, where a band thread that cannot costs speed only.
+constexpr rlim_t kOtherThreads = 10;
+
+// The share of a limited address space that the pool's stacks may take, so that the
+// pictures that a paint or a save makes, the dialog and Qt's threads have the rest.
+constexpr rlim_t kStackShare = 8;
+
+int BandPool::threads_for(int processors, rlim_t processes, rlim_t address_space,
+                          std::size_t stack) {
+    rlim_t threads = rlim_t(std::clamp(processors, 1, kMostBands));
+    if (processes != RLIM_INFINITY) {
+        threads = std::min(threads, processes > kOtherThreads ? processes - kOtherThreads + 1 : 1);
+    }
+    if (address_space != RLIM_INFINITY && stack > 0) {
+        threads = std::min(threads, address_space / kStackShare / stack + 1);
+    }
+    return int(std::max<rlim_t>(threads, 1));
+}
+
 BandPool& BandPool::shared() {
-    static BandPool pool(std::clamp(QThread::idealThreadCount(), 1, 8));
+    static BandPool pool([] {
+        rlimit processes = {RLIM_INFINITY, RLIM_INFINITY}, space = processes;
+        getrlimit(RLIMIT_NPROC, &processes);
+        getrlimit(RLIMIT_AS, &space);
+        std::size_t stack = 0;
+        pthread_attr_t defaults;
+        if (pthread_getattr_default_np(&defaults) == 0) {
+            pthread_attr_getstacksize(&defaults, &stack);
+            pthread_attr_destroy(&defaults);
+        }
+        return threads_for(QThread::idealThreadCount(), processes.rlim_cur, space.rlim_cur, stack);
+    }());
     return pool;
 }
 
 BandPool::BandPool(int threads) {
-    for (int i = 1; i < threads; ++i)
-        workers_.emplace_back([this] { serve(); });
+    for (int i = 1; i < threads; ++i) {
+        try {
+            workers_.emplace_back([this] { serve(); });
+        } catch (const std::system_error&) {
+            break;  // the system lets no more threads start: the ones there paint
+        }
+    }
 }
 
 BandPool::~BandPool() {
@@ -36,8 +81,14 @@ bool BandPool::take_one(std::unique_lock<std::mutex>& lock) {
     ++running_;
     const std::function<void(int)>& band = *band_;
     lock.unlock();
-    band(i);
+    std::exception_ptr failure;
+    try {
+        band(i);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     lock.lock();
+    if (failure && !failure_) failure_ = failure;
     --running_;
     if (next_ >= count_ && running_ == 0) done_.notify_all();
     return true;
@@ -67,6 +118,7 @@ void BandPool::run(int count, const std::function<void(int)>& band) {
     }
     done_.wait(lock, [&] { return next_ >= count_ && running_ == 0; });
     band_ = nullptr;
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
 }  // namespace render

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <sys/resource.h>
+
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -22,6 +26,14 @@ class BandPool {
     // The pool shared by every paint, started at its first use.
     static BandPool& shared();
 
+    // How many bands the shared pool runs at once, with this many processors for the
+    // program, under its limits on processes (RLIMIT_NPROC, which counts threads) and on
+    // address space, where a thread's stack takes `stack` bytes.
+    static int threads_for(int processors, rlim_t processes, rlim_t address_space,
+                           std::size_t stack);
+
+    // Starts threads - 1 threads of its own, or as many of them as the system lets it
+    // start: a pool with fewer paints the same bands, more slowly.
     explicit BandPool(int threads);
     ~BandPool();
     BandPool(const BandPool&) = delete;
@@ -32,7 +44,8 @@ class BandPool {
     // Calls band(i) for every i in [0, count), on the pool's threads and on this one, and
     // returns once every call has returned. Everything that band reads must be settled
     // before: the calls start after this one has handed them over, and nothing they read
-    // may change until it returns. One run at a time; others wait their turn.
+    // may change until it returns. One run at a time; others wait their turn. A band that
+    // throws, as where memory runs out, throws here once every band has returned.
     void run(int count, const std::function<void(int)>& band);
 
   private:
@@ -47,6 +60,7 @@ class BandPool {
     int next_ = 0, count_ = 0, running_ = 0;
     std::uint64_t generation_ = 0;  // counts runs, so that a worker wakes once for each
     bool stop_ = false;
+    std::exception_ptr failure_;  // the first that a band of the current run threw
     std::vector<std::thread> workers_;
 };
 

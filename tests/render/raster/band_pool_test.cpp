@@ -1,9 +1,14 @@
 #include "render/raster/band_pool.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -63,6 +68,79 @@ TEST(BandPool, OfOneRunsOnTheCaller) {
     std::vector<std::thread::id> ran;
     pool.run(3, [&](int) { ran.push_back(std::this_thread::get_id()); });
     EXPECT_EQ(ran, std::vector<std::thread::id>(3, std::this_thread::get_id()));
+}
+
+// A band that throws, as one whose memory runs out, does not end the program on the
+// thread that ran it: the run throws once every band has returned, on the thread that
+// asked for it, and the pool runs the next one as before.
+TEST(BandPool, ABandThatThrowsThrowsFromTheRun) {
+    BandPool pool(4);
+    std::atomic<int> ran{0};
+    EXPECT_THROW(pool.run(32,
+                          [&](int i) {
+                              ++ran;
+                              if (i % 5 == 1) throw std::bad_alloc();
+                          }),
+                 std::bad_alloc);
+    EXPECT_EQ(ran.load(), 32);
+    std::vector<int> done(16, 0);
+    pool.run(16, [&](int i) { ++done[std::size_t(i)]; });
+    EXPECT_EQ(done, std::vector<int>(16, 1));
+}
+
+struct Limits {
+    const char* what;
+    int processors;
+    rlim_t processes, address_space;
+    int threads;
+};
+
+// The shared pool takes a thread a processor, up to eight, and leaves room within the
+// system's limits: a limit on processes keeps ten threads for the rest of the program, one
+// on address space gives the pool's stacks an eighth of it.
+TEST(BandPool, TakesWhatTheMachineAndTheLimitsAllow) {
+    constexpr rlim_t kNone = RLIM_INFINITY, kMiB = 1 << 20;
+    constexpr std::size_t kStack = 2 * kMiB;
+    for (const Limits& c : {
+             Limits{"one processor", 1, kNone, kNone, 1},
+             Limits{"four processors", 4, kNone, kNone, 4},
+             Limits{"sixteen processors", 16, kNone, kNone, 8},
+             Limits{"8 processes", 16, 8, kNone, 1},
+             Limits{"13 processes", 16, 13, kNone, 4},
+             Limits{"512 MiB", 16, kNone, 512 * kMiB, 8},
+             Limits{"64 MiB", 16, kNone, 64 * kMiB, 5},
+             Limits{"16 MiB", 16, kNone, 16 * kMiB, 2},
+         }) {
+        EXPECT_EQ(BandPool::threads_for(c.processors, c.processes, c.address_space, kStack),
+                  c.threads)
+            << c.what;
+    }
+}
+
+// Where the system lets fewer threads start than asked for, the pool starts those it may
+// and runs every band on them. A user with no other process here gets a limit of three.
+TEST(BandPool, StartsTheThreadsThatTheSystemAllows) {
+    if (geteuid() != 0) GTEST_SKIP() << "the limit holds only for a user of the test's own";
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "ThreadSanitizer starts no thread in a child of a process with threads";
+#endif
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        constexpr uid_t kOwnUser = 23457;  // a user that no process of the machine runs as
+        const rlimit three = {3, 3};
+        if (setgid(kOwnUser) != 0 || setuid(kOwnUser) != 0 || setrlimit(RLIMIT_NPROC, &three))
+            _exit(10);
+        BandPool pool(8);
+        if (pool.width() != 3) _exit(20 + pool.width());
+        std::atomic<int> ran{0};
+        pool.run(40, [&](int) { ++ran; });
+        _exit(ran.load() == 40 ? 0 : 11);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "20 + the width, or the step that failed";
 }
 
 }  // namespace
