@@ -103,8 +103,10 @@ std::size_t fill_and_copy(QImage& image, std::span<const canvas::ItemRef> bottom
                 QPainter p(&square);
                 p.setRenderHint(QPainter::Antialiasing, true);
                 p.translate(kPixelCentre - origin.x(), kPixelCentre - origin.y());
-                for (const std::uint32_t i : here)
-                    paint_item(p, bottom_first[i], clip);
+                for (const std::uint32_t i : here) {
+                    const QRect seen = shows[i].translated(-origin);
+                    paint_item(p, bottom_first[i], clip, &seen);
+                }
             }
             for (const QRect& part : in) {
                 for (int y = part.top(); y <= part.bottom(); ++y) {

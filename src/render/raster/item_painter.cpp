@@ -128,7 +128,7 @@ std::optional<QRectF> one_to_one_view(const QPainter& p) {
 // to the clip before it strokes them, which moves their edges by a fraction of a pixel
 // when only part of the canvas is repainted; a filled band looks the same however it is
 // clipped.
-void paint_line(QPainter& p, const canvas::ItemRef& item, const QRectF& clip) {
+void paint_line(QPainter& p, const canvas::ItemRef& item, const QRectF& clip, const QRect* shows) {
     if (item.outline == canvas::kNoColour || item.width <= 0) return;
     const QColor colour = to_qcolor(item.outline);
     // A repaint fills thousands of strokes, mostly of one colour, one after the other: a new
@@ -143,7 +143,7 @@ void paint_line(QPainter& p, const canvas::ItemRef& item, const QRectF& clip) {
     if (item.points.size() == 2) {
         const canvas::Point a = item.points[0], b = item.points[1];
         if (a == b) return;  // butt ends on a segment of no length draw nothing
-        LineJoint joint(p, item);
+        LineJoint joint(p, item, shows);
         const std::optional<QRectF> view =
             long_band(a, b) ? one_to_one_view(p) : std::optional<QRectF>();
         if (!view) {
@@ -178,7 +178,7 @@ void paint_text(QPainter& p, const canvas::ItemRef& item) {
 
 }  // namespace
 
-void paint_item(QPainter& p, const canvas::ItemRef& item, const QRectF& clip) {
+void paint_item(QPainter& p, const canvas::ItemRef& item, const QRectF& clip, const QRect* shows) {
     const canvas::Box b = item.reach();
     if (b.empty() || b.x1 < clip.left() || b.x0 > clip.right() || b.y1 < clip.top() ||
         b.y0 > clip.bottom()) {
@@ -190,7 +190,7 @@ void paint_item(QPainter& p, const canvas::ItemRef& item, const QRectF& clip) {
             paint_box_shape(p, item, clip);
             break;
         case canvas::Kind::line:
-            paint_line(p, item, clip);
+            paint_line(p, item, clip, shows);
             break;
         case canvas::Kind::text:
             paint_text(p, item);

@@ -46,7 +46,7 @@ thread_local std::vector<Kept> kept;
 
 }  // namespace
 
-LineJoint::LineJoint(QPainter& painter, const canvas::ItemRef& segment) {
+LineJoint::LineJoint(QPainter& painter, const canvas::ItemRef& segment, const QRect* shows) {
     if (!segment.continues_from || segment.points.size() != 2 || !painter.device() ||
         painter.device()->devType() != QInternal::Image)
         return;
@@ -59,7 +59,8 @@ LineJoint::LineJoint(QPainter& painter, const canvas::ItemRef& segment) {
     if (painter.hasClipping() && !clip) return;  // where it may paint is not known
     // A repaint paints a segment on every square of the canvas it crosses, most of which the
     // joint, at its start, does not reach.
-    const QRect limit = clip ? clip->boundingRect() & image.rect() : image.rect();
+    const QRect limit = (clip ? clip->boundingRect() & image.rect() : image.rect()) &
+                        (shows ? *shows : image.rect());
     const canvas::Box around = segment.joint_bounds(false);
     if (!to_device.mapRect(QRectF(QPointF(around.x0, around.y0), QPointF(around.x1, around.y1)))
              .adjusted(-1, -1, 1, 1)

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QRect>
 
 #include "canvas/surface.h"
 
@@ -16,8 +17,9 @@ namespace render {
 class LineJoint {
   public:
     // Before the segment's band is painted. Does nothing for an item that goes on from no
-    // segment, or on a device whose pixels cannot be read back, as a widget's.
-    LineJoint(QPainter& painter, const canvas::ItemRef& segment);
+    // segment, or on a device whose pixels cannot be read back, as a widget's. With `shows`,
+    // only the pixels in it, of the painter's device, are mended.
+    LineJoint(QPainter& painter, const canvas::ItemRef& segment, const QRect* shows = nullptr);
     // After the band is painted in `colour`. Nothing outside the painter's clip changes; a
     // painter clipped where it is not known (see DeviceClip) gets no mending.
     void mend(const QColor& colour);
