@@ -14,6 +14,7 @@
 #include "render/raster/clip_area.h"
 #include "render/raster/compose.h"
 #include "render/raster/item_painter.h"
+#include "render/raster/line_joint.h"
 #include "render/raster/surface_paint.h"
 
 namespace render {
@@ -67,8 +68,12 @@ void Compositor::ask_repaint(const QRect& r) {
 
 // The base has the format the widget paints in, so that copying from it is a plain copy,
 // and the device pixels of the screen.
-void Compositor::resize(QSize size, qreal ratio, QImage::Format format) {
+void Compositor::resize(QSize size, qreal ratio, QImage::Format screen_format) {
     mark_raised();
+    // The joints of freehand lines are mended pixel by pixel, in formats of 32 bits: a screen
+    // of fewer bits a pixel, rare as it is, takes its paints converted.
+    const QImage::Format format =
+        LineJoint::mends(screen_format) ? screen_format : QImage::Format_RGB32;
     const QSize device = (QSizeF(size) * ratio).toSize();
     if (canvas_.size() == size && base_.size() == device && base_.devicePixelRatio() == ratio &&
         base_.format() == format) {

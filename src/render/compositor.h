@@ -58,7 +58,7 @@ class Compositor : public canvas::SurfaceObserver {
 
     // The widget's size in logical pixels, the screen's pixel ratio and the format the
     // widget paints in; any change of them starts the base afresh.
-    void resize(QSize size, qreal ratio, QImage::Format format);
+    void resize(QSize size, qreal ratio, QImage::Format screen_format);
     // Paints the region of the widget, in its logical pixels, onto the widget's painter as
     // it was begun for the paint event. The painter is left with the paint's settings, to
     // be ended: saving and restoring its state would take some 3 % of a freehand motion.

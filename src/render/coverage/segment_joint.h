@@ -44,6 +44,14 @@ class SegmentJoint {
     // that the later band is to cover there; the band's own share stands at every other.
     void mended(const QRect& within, std::vector<Mended>& out) const;
 
+    // The pixels that the sector may cover, empty where the line goes straight on, and the
+    // share of pixel (x, y) that it covers: where neither band covers a pixel, the later
+    // segment's paint covers that much of it, and more where a band does.
+    QRect sector_reach() const { return sector_pixels_.translated(origin_); }
+    double sector_share(int x, int y) const {
+        return sector().share_of_pixel(x - origin_.x(), y - origin_.y());
+    }
+
   private:
     struct Edge {
         Vertex from, to;

@@ -549,7 +549,28 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
     } else {
         item_runs(item, true, active, cover, exact_edges_);
     }
+    if (item.continues_from) cover_sector(item, active);
     return true;
+}
+
+// A bend's round joint paints the wedge between the two ends, which the later segment's
+// paint covers at least as far as the sector does: where many strokes turn back at the edge
+// of a coloured-in area, their joints pile there, and each hides those below as a band does.
+void OcclusionMap::cover_sector(const canvas::ItemRef& item, const QRect& active) {
+    if (device_rect(item.joint_sector_bounds(false), active).isEmpty()) return;
+    const coverage::SegmentJoint joint(QTransform::fromTranslate(kPixelCentre, kPixelCentre), item);
+    const QRect reach = joint.sector_reach() & active;
+    for (int row = reach.top(); row <= reach.bottom(); ++row) {
+        for (int x = reach.left(); x <= reach.right(); ++x) {
+            if (occluded_bits(row, x) & 1) continue;
+            const double share = joint.sector_share(x, row);
+            if (share >= 1) {
+                occlude(row, x, x + 1);
+            } else if (share > 0) {
+                cover_in_part(row, x, share);
+            }
+        }
+    }
 }
 
 void each_touched_run(const canvas::ItemRef& item, const QRect& clip,

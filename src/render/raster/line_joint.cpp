@@ -11,12 +11,6 @@
 namespace render {
 namespace {
 
-// Opaque or premultiplied pixels of 32 bits, whose four channels blend alike.
-bool mendable(const QImage& image) {
-    return image.format() == QImage::Format_RGB32 ||
-           image.format() == QImage::Format_ARGB32_Premultiplied;
-}
-
 // In 1/256 steps of the share, as Qt's own blends are, rounded to the nearest level.
 std::uint32_t blend(std::uint32_t under, std::uint32_t colour, double share) {
     const std::uint32_t k = std::uint32_t(share * 256 + 0.5), rest = 256 - k;
@@ -46,13 +40,17 @@ thread_local std::vector<Kept> kept;
 
 }  // namespace
 
+bool LineJoint::mends(QImage::Format format) {
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+}
+
 LineJoint::LineJoint(QPainter& painter, const canvas::ItemRef& segment, const QRect* shows) {
     if (!segment.continues_from || segment.points.size() != 2 || !painter.device() ||
         painter.device()->devType() != QInternal::Image)
         return;
     QImage& image = *static_cast<QImage*>(painter.device());
     const QTransform& to_device = painter.deviceTransform();
-    if (!mendable(image) || to_device.type() > QTransform::TxScale ||
+    if (!mends(image.format()) || to_device.type() > QTransform::TxScale ||
         to_device.m11() != to_device.m22())
         return;
     const QRegion* clip = painter.hasClipping() ? DeviceClip::of(painter) : nullptr;

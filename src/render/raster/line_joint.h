@@ -16,6 +16,10 @@ namespace render {
 // neighbour shows its own flat end. Elsewhere the band is painted as any other.
 class LineJoint {
   public:
+    // Whether pixels of the format are mended: opaque or premultiplied pixels of 32 bits,
+    // whose four channels blend alike.
+    static bool mends(QImage::Format format);
+
     // Before the segment's band is painted. Does nothing for an item that goes on from no
     // segment, or on a device whose pixels cannot be read back, as a widget's. With `shows`,
     // only the pixels in it, of the painter's device, are mended.
