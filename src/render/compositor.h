@@ -93,6 +93,9 @@ class Compositor : public canvas::SurfaceObserver {
     void all_deleted() override;
 
   private:
+    // The rectangle of the widget's logical pixels that paint inside the box can change, for
+    // a repaint, and the base's device pixels that it can change.
+    QRect on_screen(const canvas::Box& paint_bounds) const;
     QRect pixels(const canvas::Box& paint_bounds) const;
     QRectF clip() const;
     void ask_repaint(const QRect& r);
@@ -105,11 +108,11 @@ class Compositor : public canvas::SurfaceObserver {
                         const CulledOverlay* culled = nullptr);
     void draw_into_base(std::span<const canvas::ItemId> bottom_first);
     // Draws a new item over the base into the frame and shows it from there, when the paint
-    // covers all that the item covers; false when it does not.
-    bool paint_fresh(QPainter& screen, const canvas::ItemRef& item, const QRegion& region);
-    // Whether the paint of the region covers all that the new item covers, on a base whose
-    // pixels are the canvas's one to one, as paint_fresh needs.
-    bool fresh_fits(const canvas::ItemRef& item, const QRegion& region) const;
+    // of the device pixels covers all that the item covers; false when it does not.
+    bool paint_fresh(QPainter& screen, const canvas::ItemRef& item, const QRegion& device);
+    // Whether the paint of the device pixels covers all that the new item covers, as
+    // paint_fresh needs.
+    bool fresh_fits(const canvas::ItemRef& item, const QRegion& device) const;
     void flatten_overlay();
     void sort_overlay();
     bool use_layer();
@@ -124,7 +127,7 @@ class Compositor : public canvas::SurfaceObserver {
     canvas::Surface& surface_;
     QColor background_;
     std::function<void(const QRect&)> repaint_;
-    QRect canvas_;  // the widget's pixels
+    QRect canvas_;  // the widget's logical pixels
 
     // Every item below overlay_from_ in the stacking order, composed over the background,
     // except at its damaged pixels.

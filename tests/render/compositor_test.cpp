@@ -162,7 +162,6 @@ TEST(Compositor, ADragComposesWhatItUncovers) {
 // Idle time composes hidden damage a piece of at most 16 tiles at a time, and what it
 // composes is what the paints would have: once the square that hid it has moved away, the
 // screen shows what it shows when the paints alone composed it, within what culling leaves.
-// A scaled base, which a paint composes wherever it touches, leaves nothing for idle time.
 TEST(Compositor, IdleTimeComposesHiddenDamageInPieces) {
     const QSize size(240, 180);
     const auto run = [&](bool idle, qreal ratio) {
@@ -186,7 +185,7 @@ TEST(Compositor, IdleTimeComposesHiddenDamageInPieces) {
         show_all();
         s.raise("OME");
         show_all();
-        EXPECT_EQ(c.damaged(), ratio == 1);
+        EXPECT_TRUE(c.damaged());
         int pieces = 0;
         std::uint64_t composed = 0;
         for (bool more = idle; more; ++pieces) {
@@ -195,7 +194,7 @@ TEST(Compositor, IdleTimeComposesHiddenDamageInPieces) {
             composed = c.idle_work().pixels_composed;
         }
         if (idle) {
-            EXPECT_EQ(pieces > 1, ratio == 1);
+            EXPECT_GT(pieces, 1);
             EXPECT_FALSE(c.damaged());
             EXPECT_FALSE(c.prepaint(std::chrono::microseconds(1000)));
         }

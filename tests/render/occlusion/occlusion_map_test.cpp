@@ -140,7 +140,8 @@ TEST(Occlusion, OccludedPixelsHideWhatLiesBelowAndUntouchedOnesKeepIt) {
         OcclusionMap occlusion(canvas);
         occlusion.admit(item);
         PixelMask touched(canvas);
-        each_touched_run(item, canvas, [&](int row, int x0, int x1) { touched.add(row, x0, x1); });
+        each_touched_run(item, canvas, 1,
+                         [&](int row, int x0, int x1) { touched.add(row, x0, x1); });
         for (int y = 0; y < canvas.height(); ++y) {
             for (int x = 0; x < canvas.width(); ++x) {
                 const QRgb white = over[0].pixel(x, y), black = over[1].pixel(x, y);
@@ -187,7 +188,7 @@ TEST(Occlusion, LevelStrokesShowOnlyWhereTheyChangePixels) {
                     }
                 }
             }
-            OcclusionMap occlusion(canvas, everywhere, true);
+            OcclusionMap occlusion(canvas, everywhere, 1, true);
             QRect shows;
             const bool visible = occlusion.admit(item, &shows);
             EXPECT_EQ(visible, !changed.isEmpty())
@@ -206,8 +207,8 @@ TEST(Occlusion, LevelStrokesShowOnlyWhereTheyChangePixels) {
     const canvas::ItemRef item = *s.item(s.next_id() - 1);
     PixelMask rim(canvas);
     rim.add(10, 0, canvas.width());
-    EXPECT_FALSE(OcclusionMap(canvas, rim, true).admit(item));
-    EXPECT_TRUE(OcclusionMap(canvas, rim, false).admit(item));
+    EXPECT_FALSE(OcclusionMap(canvas, rim, 1, true).admit(item));
+    EXPECT_TRUE(OcclusionMap(canvas, rim, 1, false).admit(item));
 }
 
 // Where strokes only partly cover a pixel, many of them together still hide what lies below
