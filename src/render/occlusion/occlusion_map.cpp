@@ -323,15 +323,24 @@ canvas::Box inner_joint(const canvas::ItemRef& item) {
 }
 
 // The runs around a segment's joints with its neighbours, which it may touch beyond its band
-// (see canvas::ItemRef::joint_bounds), cut to the region.
+// (see canvas::ItemRef::joint_bounds), cut to the region. With `exact_edges`, only the pixels
+// whose inside a joint's sector box meets: the box holds the sector's circle exactly, every
+// corner of the chords that stand for its arc lies on or within it, and the rasteriser rounds
+// none of them across a whole coordinate, so a pixel beyond an edge of the box on one does
+// not change. Where a coloured-in area's strokes turn back at its edge, thousands of sectors
+// end on the boundary of the row of pixels beyond it, which none of them covers.
 template <RunVisitor Visit>
-bool joint_runs(const canvas::ItemRef& item, const QRect& region, double scale, Visit&& visit) {
+bool joint_runs(const canvas::ItemRef& item, const QRect& region, double scale, Visit&& visit,
+                bool exact_edges = false) {
     if (item.kind != canvas::Kind::line) return true;
     const double c = kPixelCentre;
     for (const bool end : {false, true}) {
         const canvas::Box j = item.joint_sector_bounds(end);
-        if (!j.empty() && !box_runs(scale * (j.x0 + c), scale * (j.y0 + c), scale * (j.x1 + c),
-                                    scale * (j.y1 + c), true, 0, region, visit))
+        if (j.empty()) continue;
+        const double x0 = scale * (j.x0 + c), y0 = scale * (j.y0 + c);
+        const double x1 = scale * (j.x1 + c), y1 = scale * (j.y1 + c);
+        if (!(exact_edges ? inside_runs(x0, y0, x1, y1, region, visit)
+                          : box_runs(x0, y0, x1, y1, true, 0, region, visit)))
             return false;
     }
     return true;
@@ -341,7 +350,7 @@ bool joint_runs(const canvas::ItemRef& item, const QRect& region, double scale, 
 template <RunVisitor Visit>
 bool touched_runs(const canvas::ItemRef& item, const QRect& region, double scale, Visit&& visit,
                   bool exact_edges) {
-    return joint_runs(item, region, scale, visit) &&
+    return joint_runs(item, region, scale, visit, exact_edges) &&
            item_runs(item, true, region, scale, visit, exact_edges);
 }
 
@@ -503,10 +512,13 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
         // Where the item shows is found before what it paints fully occludes any of it. The
         // runs kept are its band's, which alone cover any of a pixel.
         QRect open;
-        joint_runs(item, active, scale_, [&](const Run& r) {
-            add_open(r.row, r.x0, r.x1, open);
-            return true;
-        });
+        joint_runs(
+            item, active, scale_,
+            [&](const Run& r) {
+                add_open(r.row, r.x0, r.x1, open);
+                return true;
+            },
+            exact_edges_);
         item_runs(
             item, true, active, scale_,
             [&](const Run& r) {

@@ -248,6 +248,57 @@ TEST_P(OcclusionAtRatio, LevelStrokesShowOnlyWhereTheyChangePixels) {
     EXPECT_TRUE(OcclusionMap(device(canvas), rim, ratio, false).admit(item));
 }
 
+// A freehand line that colours in turns back at the edge of the area it fills, each turn a
+// round joint whose sector reaches half the width beyond the runs' ends: with an odd width,
+// to the boundary between two rows of pixels, beyond which nothing of the line changes a
+// pixel. A compose whose painters place every item exactly finds none of the joints visible
+// in that row, where thousands of them end along the rim of a coloured-in area and the slack
+// for sloping edges would paint every one of them; the two round joints of each turn are
+// those of a bend both ways.
+TEST_P(OcclusionAtRatio, JointsShowNotBeyondAPixelBoundaryTheyEndOn) {
+    const QRect canvas(0, 0, 120, 90);
+    for (const int width : {3, 5}) {
+        // The top of the turns at y, where the sectors reach y - width / 2 on the canvas.
+        const double half = width / 2.0;
+        int y = 20;
+        while (ratio * (y - half + kPixelCentre) != std::floor(ratio * (y - half + kPixelCentre)))
+            ++y;
+        const int rim_row = int(ratio * (y - half + kPixelCentre)) - 1;
+        std::vector<canvas::Point> points;
+        for (int x = 20; x <= 100; x += 4) {
+            points.push_back({x, 60});
+            points.push_back({x, y});
+            points.push_back({x + 2, y});
+            points.push_back({x + 2, 60});
+        }
+        canvas::Surface s;
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const canvas::Point segment[] = {points[i - 1], points[i]};
+            s.create_line(segment, {.outline = "blue", .width = width});
+        }
+        for (const QColor below : {QColor(Qt::white), QColor(Qt::black)}) {
+            QImage image = device_image(canvas, below);
+            QPainter p(&image);
+            paint_every_item(p, s, canvas, below);
+            for (int x = 0; x < image.width(); ++x)
+                ASSERT_EQ(image.pixel(x, rim_row), below.rgb()) << "width " << width << " at " << x;
+        }
+        PixelMask rim(device(canvas));
+        rim.add(rim_row, 0, device(canvas).width());
+        int joints = 0, seen_without = 0;
+        for (const canvas::ItemId id : s.stacking_order()) {
+            const canvas::ItemRef item = *s.item(id);
+            if (!item.continues_from) continue;
+            ++joints;
+            EXPECT_FALSE(OcclusionMap(device(canvas), rim, ratio, true).admit(item))
+                << "width " << width << ", segment " << id;
+            seen_without += OcclusionMap(device(canvas), rim, ratio, false).admit(item);
+        }
+        EXPECT_GT(joints, 50);
+        EXPECT_GT(seen_without, joints / 4) << "the slack alone would find them";
+    }
+}
+
 // Where strokes only partly cover a pixel, many of them together still hide what lies below
 // it, to within a level of a colour channel: in piles of fine and thick strokes traced over
 // and over or coloured in, in several colours and in both of the formats a window paints in,
