@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QPainter>
@@ -167,6 +168,41 @@ TEST_F(CanvasViewTest, PartialRepaintsLeaveNoTrace) {
     EXPECT_EQ(
         view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32),
         blank);
+}
+
+// In the program's window the view lies below the menu bar, so the painter of its paints
+// shifts by the bar's height onto the window's image. A long stroke that the view draws
+// straight onto that image, as the one a gesture is reshaping, shows whole to the view's
+// bottom edge, the pieces that it is filled in included.
+TEST(CanvasViewInAWindow, AStrokeDrawnOnTheWindowShowsWholeBelowTheBar) {
+    QWidget window;
+    window.setFixedSize(300, 280);
+    CanvasView view("white", &window);
+    view.setGeometry(0, 30, 300, 250);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    canvas::Surface& s = view.surface();
+    const canvas::Point first[] = {{20, 20}, {40, 20}};
+    const canvas::ItemId line = s.create_line(first, {.outline = "blue", .width = 5});
+    QApplication::processEvents();
+    // Reshaped, the line is drawn onto the window's image at each paint: upright, from the
+    // top to the bottom edge, and across, both long enough to be filled in pieces.
+    for (const auto& [from, to] : {std::pair{canvas::Point{150, 5}, canvas::Point{150, 245}},
+                                   {canvas::Point{5, 240}, canvas::Point{295, 200}}}) {
+        const canvas::Point points[] = {from, to};
+        s.set_coords(line, points);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const qreal ratio = view.devicePixelRatioF();
+        const QImage flushed = *static_cast<QImage*>(window.backingStore()->paintDevice());
+        QImage now = flushed
+                         .copy(QRectF(QPointF(view.pos()) * ratio, QSizeF(view.size()) * ratio)
+                                   .toRect())
+                         .convertToFormat(QImage::Format_RGB32);
+        now.setDevicePixelRatio(1);
+        EXPECT_EQ(image_difference(now, fresh_paint(view)).text(), "")
+            << "to " << to.x << "," << to.y;
+    }
 }
 
 // The view composes what lies below the top items once and draws the top over it; after

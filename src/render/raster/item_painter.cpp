@@ -1,5 +1,6 @@
 #include "render/raster/item_painter.h"
 
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <cmath>
@@ -122,17 +123,22 @@ struct GridView {
 };
 // Nothing where the painter turns, stretches one axis more than the other, or shifts by a
 // part of a pixel, where cuts at whole device coordinates of the grid would not fall between
-// the device's pixels.
-std::optional<GridView> grid_view(const QPainter& p) {
+// the device's pixels. The device transform maps onto the image that the paint engine paints
+// on, which for a widget is its window's, where the widget lies shifted by its place in the
+// window and the pixels are the screen's; the widget itself is measured in logical pixels
+// from its own corner.
+std::optional<GridView> grid_view(QPainter& p) {
     const QTransform& t = p.deviceTransform();
-    if (t.type() > QTransform::TxScale || !p.device()) return std::nullopt;
+    const QPaintDevice* target = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
+    if (t.type() > QTransform::TxScale || !target || target->devType() != QInternal::Image)
+        return std::nullopt;
     const double scale = t.m11();
     if (scale <= 0 || t.m22() != scale) return std::nullopt;
     const double x = t.dx() - scale * kPixelCentre, y = t.dy() - scale * kPixelCentre;
     if (x != std::floor(x) || y != std::floor(y)) return std::nullopt;
-    return GridView{
-        scale, QRectF(-t.dx() / scale - 1, -t.dy() / scale - 1, p.device()->width() / scale + 2,
-                      p.device()->height() / scale + 2)};
+    // An image's width and height are its pixels, whatever its device pixel ratio.
+    return GridView{scale, QRectF(-t.dx() / scale - 1, -t.dy() / scale - 1,
+                                  target->width() / scale + 2, target->height() / scale + 2)};
 }
 
 // Lines are filled as their bands rather than stroked with a pen: Qt cuts stroked lines
