@@ -30,21 +30,39 @@ const QRgb kWhite = qRgb(255, 255, 255);
 const QRgb kPink = qRgb(255, 192, 203);
 
 QImage render(CanvasView& v) {
-    return v.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage image = v.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    image.setDevicePixelRatio(1);
+    return image;
 }
 
 // What the window shows once the repaints it asked for are done; a repaint can ask for
-// another, which Qt takes in a second round.
+// another, which Qt takes in a second round. On a scaled screen Qt's offscreen platform grabs
+// a window in its logical pixels only, so what the window shows is read from the image that
+// its backing store flushes, in the screen's own pixels.
 QImage shown(CanvasView& v) {
     QApplication::processEvents();
     QApplication::processEvents();
+    if (v.devicePixelRatioF() != 1) {
+        QImage flushed = static_cast<QImage*>(v.backingStore()->paintDevice())
+                             ->copy(QRect(QPoint(0, 0), (QSizeF(v.size()) * v.devicePixelRatioF())
+                                                            .toSize()))
+                             .convertToFormat(QImage::Format_RGB32);
+        flushed.setDevicePixelRatio(1);
+        return flushed;
+    }
     return v.screen()->grabWindow(v.winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// At the view's device pixel ratio, which QT_SCALE_FACTOR sets for the suites that run again
+// on scaled screens.
 QImage fresh_paint(const CanvasView& v) {
-    QImage fresh(v.size(), QImage::Format_RGB32);
+    const qreal ratio = v.devicePixelRatioF();
+    QImage fresh((QSizeF(v.size()) * ratio).toSize(), QImage::Format_RGB32);
+    fresh.setDevicePixelRatio(ratio);
     QPainter p(&fresh);
-    render::paint_every_item(p, v.surface(), fresh.rect(), v.background());
+    render::paint_every_item(p, v.surface(), v.rect(), v.background());
+    p.end();
+    fresh.setDevicePixelRatio(1);
     return fresh;
 }
 
@@ -157,17 +175,11 @@ TEST_F(CanvasViewTest, PartialRepaintsLeaveNoTrace) {
     s.raise("OME");
     s.move("OME", 13, -7);
     s.restyle(r, {.width = 3});
-    QApplication::processEvents();
-    const QImage shown =
-        view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(shown, render(view));
+    EXPECT_EQ(shown(view), render(view));
     s.delete_all();
-    QApplication::processEvents();
-    QImage blank(view.size(), QImage::Format_RGB32);
+    QImage blank((QSizeF(view.size()) * view.devicePixelRatioF()).toSize(), QImage::Format_RGB32);
     blank.fill(kWhite);
-    EXPECT_EQ(
-        view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32),
-        blank);
+    EXPECT_EQ(shown(view), blank);
 }
 
 // In the program's window the view lies below the menu bar, so the painter of its paints
@@ -227,7 +239,7 @@ TEST(CanvasViewCache, ShowsWhatAFreshPaintShows) {
         if (step % 20 == 19) {
             const QImage now = shown(view);
             const ImageDifference d = image_difference(now, fresh_paint(view), kCulledLevels);
-            if (d.pixels > 0) FAIL() << "step " << step << ": " << d;
+            if (!d.text().empty()) FAIL() << "step " << step << ": " << d;
         }
     }
 }
