@@ -14,22 +14,11 @@
 #include "render/raster/surface_paint.h"
 #include "support/drawings/dense_drawing.h"
 #include "support/image_difference.h"
+#include "support/pixel_ratios.h"
 #include "support/random_drawing.h"
 
 namespace render {
 namespace {
-
-// The screens the compositor is checked on: device pixels the canvas's own, one and a half
-// and two of them across each of the canvas's, where a logical rectangle need not fall on
-// whole device pixels.
-struct PixelRatio {
-    const char* name;
-    qreal ratio;
-};
-void PrintTo(const PixelRatio& r, std::ostream* out) {
-    *out << r.name;
-}
-const PixelRatio kRatios[] = {{"one_to_one", 1}, {"one_and_a_half", 1.5}, {"twice_as_fine", 2}};
 
 QImage screen_image(QSize size, qreal ratio) {
     QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
@@ -79,7 +68,7 @@ QImage fresh(const canvas::Surface& s, QSize size, qreal ratio = 1) {
 
 class CompositorAtRatio : public ::testing::TestWithParam<PixelRatio> {};
 
-INSTANTIATE_TEST_SUITE_P(Screens, CompositorAtRatio, ::testing::ValuesIn(kRatios),
+INSTANTIATE_TEST_SUITE_P(Screens, CompositorAtRatio, ::testing::ValuesIn(kPixelRatios),
                          [](const ::testing::TestParamInfo<PixelRatio>& info) {
                              return std::string(info.param.name);
                          });

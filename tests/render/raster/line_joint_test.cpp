@@ -11,6 +11,7 @@
 
 #include "render/qt_conversions/pixel_grid.h"
 #include "render/raster/surface_paint.h"
+#include "support/pixel_ratios.h"
 
 namespace render {
 namespace {
@@ -78,11 +79,6 @@ int blue_share(QRgb pixel) {
     return 255 - qRed(pixel);
 }
 
-struct PixelRatio {
-    const char* name;
-    qreal ratio;
-};
-const PixelRatio kRatios[] = {{"one_to_one", 1}, {"one_and_a_half", 1.5}, {"twice_as_fine", 2}};
 const int kWidths[] = {3, 5, 8, 10};
 
 // Straight runs of motions 1 to 7 pixels apart in several directions, the steps of a slow
@@ -92,7 +88,7 @@ TEST(LineJoint, AStraightFreehandLineIsOneSolidBand) {
     const canvas::Point steps[] = {{1, 0}, {0, 1}, {-1, 0}, {1, 1}, {2, 1}, {-1, 3}, {3, -2}};
     const QSize canvas(120, 120);
     const canvas::Point start{60, 60};
-    for (const PixelRatio& screen : kRatios) {
+    for (const PixelRatio& screen : kPixelRatios) {
         for (const int width : kWidths) {
             for (const canvas::Point step : steps) {
                 SCOPED_TRACE(std::string(screen.name) + ", width " + std::to_string(width) +
@@ -156,7 +152,7 @@ TEST(LineJoint, AStraightFreehandLineIsOneSolidBand) {
 TEST(LineJoint, ACurvedFreehandLineIsNowhereLighterThanOneShape) {
     const QSize canvas(140, 140);
     constexpr int kLevels = 4;
-    for (const PixelRatio& screen : kRatios) {
+    for (const PixelRatio& screen : kPixelRatios) {
         for (const int width : kWidths) {
             for (const double turn : {0.08, 0.3, -0.6, 1.2}) {
                 SCOPED_TRACE(std::string(screen.name) + ", width " + std::to_string(width) +
