@@ -54,11 +54,24 @@ QRect Compositor::on_screen(const canvas::Box& paint_bounds) const {
 }
 
 QRect Compositor::pixels(const canvas::Box& paint_bounds) const {
-    return device_rect(paint_bounds, base_.rect(), base_.devicePixelRatio());
+    return device_rect(paint_bounds, device_, ratio_);
 }
 
 QRectF Compositor::clip() const {
     return clip_area(canvas_);
+}
+
+// The screen's painter draws in device pixels while its transform undoes the screen's ratio
+// (see paint). An image of a ratio of one is drawn at a point, which Qt blits without the
+// checks of a scaled drawing; at a point, an image of another ratio would be drawn that many
+// times smaller, so its rectangle is given whole.
+void Compositor::draw_device_pixels(QPainter& screen, QPoint at, const QImage& image,
+                                    const QRect& from) {
+    if (image.devicePixelRatio() == 1) {
+        screen.drawImage(at, image, from);
+    } else {
+        screen.drawImage(QRectF(QRect(at, from.size())), image, QRectF(from));
+    }
 }
 
 // Qt keeps what it must repaint as a region, and adding many small rectangles to a region
@@ -85,6 +98,8 @@ void Compositor::resize(QSize size, qreal ratio, QImage::Format screen_format) {
         return;
     }
     canvas_ = QRect(QPoint(0, 0), size);
+    device_ = QRect(QPoint(0, 0), device);
+    ratio_ = ratio;
     fresh_ = framed_ = 0;
     base_ = QImage(device, format);
     base_.setDevicePixelRatio(ratio);
@@ -251,9 +266,7 @@ void Compositor::paint(QPainter& screen, const QRegion& region) {
     if (layer) {
         screen.setCompositionMode(QPainter::CompositionMode_SourceOver);
         screen.setClipRegion(device);
-        const QImage& image = layer_->image();
-        screen.drawImage(QRectF(QRect(*layer_->place(), image.size())), image,
-                         QRectF(image.rect()));
+        draw_device_pixels(screen, *layer_->place(), layer_->image(), layer_->image().rect());
     } else if (direct && !overlay.empty()) {
         if (overlay.size() == 1 && overlay.front().id == fresh_ &&
             paint_fresh(screen, overlay.front(), device))
@@ -295,7 +308,7 @@ bool Compositor::paint_fresh(QPainter& screen, const canvas::ItemRef& item, cons
         paint_item(p, item, clip());
     }
     ++work_.items_painted;
-    screen.drawImage(QRectF(cover), frame_, QRectF(cover));
+    draw_device_pixels(screen, cover.topLeft(), frame_, cover);
     framed_ = item.id;
     framed_pixels_ = cover;
     return true;
@@ -465,7 +478,9 @@ void Compositor::item_changed(const canvas::ItemRef& item, const canvas::Box& ol
         damage_->mark(before);
         damage_->mark(item);
     }
-    ask_repaint(on_screen(old_bounds));
+    // A reshaped rectangle comes here at every motion; where the base's pixels are the
+    // widget's, the place it left is the same rectangle in both.
+    ask_repaint(ratio_ == 1 ? before : on_screen(old_bounds));
     ask_repaint(on_screen(item.paint_bounds()));
 }
 

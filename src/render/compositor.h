@@ -98,6 +98,9 @@ class Compositor : public canvas::SurfaceObserver {
     QRect on_screen(const canvas::Box& paint_bounds) const;
     QRect pixels(const canvas::Box& paint_bounds) const;
     QRectF clip() const;
+    // Draws the rectangle of the image's pixels at the point, in the screen's device pixels.
+    static void draw_device_pixels(QPainter& screen, QPoint at, const QImage& image,
+                                   const QRect& from);
     void ask_repaint(const QRect& r);
     void compose_base(const QRegion& region);
     // Only the pixels of `only` in the regions.
@@ -128,6 +131,11 @@ class Compositor : public canvas::SurfaceObserver {
     QColor background_;
     std::function<void(const QRect&)> repaint_;
     QRect canvas_;  // the widget's logical pixels
+    // The base's pixels, and how many of them lie across each of the canvas's: the base's own
+    // rectangle and ratio, kept here as Qt gives those through calls, and every change of an
+    // item asks for them.
+    QRect device_;
+    qreal ratio_ = 1;
 
     // Every item below overlay_from_ in the stacking order, composed over the background,
     // except at its damaged pixels.

@@ -24,9 +24,12 @@ canvas::Box canvas_box(const QRect& r, double scale) {
             (r.right() + 1) / scale - kPixelCentre, (r.bottom() + 1) / scale - kPixelCentre};
 }
 
+// A transform made from its six factors works out its type, which its every mapping asks
+// for, again at its first use; a shift alone is made knowing it.
 QTransform canvas_to_device(double scale, QPoint origin) {
-    return QTransform(scale, 0, 0, scale, scale * kPixelCentre - origin.x(),
-                      scale * kPixelCentre - origin.y());
+    const double dx = scale * kPixelCentre - origin.x(), dy = scale * kPixelCentre - origin.y();
+    if (scale == 1) return QTransform::fromTranslate(dx, dy);
+    return QTransform(scale, 0, 0, scale, dx, dy);
 }
 
 // QTransform maps a region under a scale just as a painter maps its clip.
