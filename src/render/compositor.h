@@ -38,6 +38,11 @@ class PixelMask;
 // the idle time left of all that it hid is composed then; once the drag rests the overlay
 // is flattened, drawn item by item into the base, where it most likely stays.
 //
+// The base, its damage and every occlusion map are kept in the screen's device pixels, at
+// whatever ratio of them to the widget's logical pixels the screen has: a paint's logical
+// region is mapped to them once, as Qt maps the paint's clip, so that a paint on a screen
+// scaled by 2 costs what its four times as many pixels cost, and no more.
+//
 // It learns what changed as the surface's observer; the widget tells it its size, hands it
 // each paint, and tells it when a drag has rested. It needs no event loop.
 class Compositor : public canvas::SurfaceObserver {

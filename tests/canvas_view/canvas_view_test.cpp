@@ -43,10 +43,10 @@ QImage shown(CanvasView& v) {
     QApplication::processEvents();
     QApplication::processEvents();
     if (v.devicePixelRatioF() != 1) {
-        QImage flushed = static_cast<QImage*>(v.backingStore()->paintDevice())
-                             ->copy(QRect(QPoint(0, 0), (QSizeF(v.size()) * v.devicePixelRatioF())
-                                                            .toSize()))
-                             .convertToFormat(QImage::Format_RGB32);
+        QImage flushed =
+            static_cast<QImage*>(v.backingStore()->paintDevice())
+                ->copy(QRect(QPoint(0, 0), (QSizeF(v.size()) * v.devicePixelRatioF()).toSize()))
+                .convertToFormat(QImage::Format_RGB32);
         flushed.setDevicePixelRatio(1);
         return flushed;
     }
@@ -207,10 +207,9 @@ TEST(CanvasViewInAWindow, AStrokeDrawnOnTheWindowShowsWholeBelowTheBar) {
         QApplication::processEvents();
         const qreal ratio = view.devicePixelRatioF();
         const QImage flushed = *static_cast<QImage*>(window.backingStore()->paintDevice());
-        QImage now = flushed
-                         .copy(QRectF(QPointF(view.pos()) * ratio, QSizeF(view.size()) * ratio)
-                                   .toRect())
-                         .convertToFormat(QImage::Format_RGB32);
+        QImage now =
+            flushed.copy(QRectF(QPointF(view.pos()) * ratio, QSizeF(view.size()) * ratio).toRect())
+                .convertToFormat(QImage::Format_RGB32);
         now.setDevicePixelRatio(1);
         EXPECT_EQ(image_difference(now, fresh_paint(view)).text(), "")
             << "to " << to.x << "," << to.y;

@@ -32,10 +32,10 @@ std::vector<canvas::ItemRef> visible_in(const canvas::Surface& surface, Occlusio
 // Fills the region of device pixels of the image with the background and paints over it,
 // bottom first, the items below `below` that are visible there. The image's device pixel
 // ratio is the scale at which its pixels show the canvas (see pixel_grid.h), and `clip` is
-// clip_area(the canvas's logical pixels), as for every function here. The surface is settled below
-// `below` first. A large region is cut into bands that threads paint at once; each band comes out
-// as a clipped repaint of that band alone would, pixel for pixel. Gives the number of times an item
-// was painted, once for each band it was painted in.
+// clip_area(the canvas's logical pixels), as for every function here. The surface is
+// settled below `below` first. A large region is cut into bands that threads paint at once;
+// each band comes out as a clipped repaint of that band alone would, pixel for pixel. Gives
+// the number of times an item was painted, once for each band it was painted in.
 std::size_t compose(QImage& image, canvas::Surface& surface, const QRegion& region,
                     const QColor& background, const QRectF& clip, std::uint64_t below = UINT64_MAX);
 
