@@ -42,7 +42,9 @@ QRect pixels_around(std::span<const Vertex> points) {
 // The sector between the outer corners of the two ends, about the point where they meet, as
 // offsets from it in canvas coordinates: the point, the earlier end's outer corner, the arc,
 // the later start's outer corner. Empty where the line goes straight on.
-// The corners in `out`, as many as it gives; none where the line goes straight on.
+// The corners in `out`, as many as it gives; none where the line goes straight on. The arc's
+// points come by turning the first one step by step, so that a joint takes three calls of
+// the maths library whatever its chords.
 std::size_t sector_corners(canvas::Point from, canvas::Point at, canvas::Point to, double radius,
                            double device_radius, std::array<Vertex, kMostChords + 2>& out) {
     const double ax = double(at.x) - from.x, ay = double(at.y) - from.y;
@@ -51,16 +53,19 @@ std::size_t sector_corners(canvas::Point from, canvas::Point at, canvas::Point t
     if (turn == 0) return 0;
     // The outer side is the one the line turns away from: left of the way for a bend to the
     // right, in a plane whose y grows downwards.
-    const double side = turn > 0 ? -1 : 1;
-    const double start = std::atan2(ay, ax) + side * std::numbers::pi / 2;
+    const double length = std::sqrt(ax * ax + ay * ay);
+    double px = turn > 0 ? ay / length : -ay / length, py = turn > 0 ? -ax / length : ax / length;
     const double step = 2 * std::acos(std::max(0.0, 1 - kArcSlack / device_radius));
     const int chords =
         std::clamp(int(std::ceil(std::abs(turn) / std::max(step, 1e-9))), 1, kMostChords);
+    const double sine = std::sin(turn / chords), cosine = std::cos(turn / chords);
     std::size_t n = 0;
     out[n++] = {0, 0};
     for (int i = 0; i <= chords; ++i) {
-        const double angle = start + turn * i / chords;
-        out[n++] = {radius * std::cos(angle), radius * std::sin(angle)};
+        out[n++] = {radius * px, radius * py};
+        const double qx = px * cosine - py * sine, qy = px * sine + py * cosine;
+        px = qx;
+        py = qy;
     }
     return n;
 }
@@ -115,16 +120,6 @@ SegmentJoint::SegmentJoint(const QTransform& to_device, const canvas::ItemRef& s
     }
     place_ = {from, start, end, segment.width, scale, fx, fy};
     reach_.translate(origin_);
-}
-
-const ConvexPolygon& SegmentJoint::both() const {
-    if (!both_) {
-        both_.emplace();
-        // Going straight on, the two bands share only the edge where they meet.
-        if (!straight_on_) *both_ = earlier_.inside(later_);
-        both_pixels_ = both_->empty() ? QRect() : pixels_around(both_->corners());
-    }
-    return *both_;
 }
 
 const ConvexPolygon& SegmentJoint::sector() const {
@@ -213,10 +208,8 @@ std::optional<double> SegmentJoint::later_share(int x, int y) const {
     const double fill = holds(sector_pixels_, x, y) ? sector().share_of_pixel(x, y) : 0;
     const bool filled = fill >= kLeastShare, under = a >= kLeastShare;
     if (!filled && (!under || b < kLeastShare)) return std::nullopt;
-    const double overlap = !under || b <= 0 || straight_on_ ? 0 : [&] {
-        const ConvexPolygon& both_bands = both();
-        return holds(both_pixels_, x, y) ? both_bands.share_of_pixel(x, y) : 0.0;
-    }();
+    const double overlap =
+        !under || b <= 0 || straight_on_ ? 0 : earlier_.share_in_both(x, y, later_);
     const double together = std::min(1.0, a + b - overlap + (filled ? fill : 0));
     return std::clamp((together - a) / (1 - a), 0.0, 1.0);
 }

@@ -60,15 +60,13 @@ class SegmentJoint {
         void each_pixel(const Visit& visit) const;
     };
     std::optional<double> later_share(int x, int y) const;
-    const ConvexPolygon& both() const;
     const ConvexPolygon& sector() const;
 
     // All of these are about origin_, the corner of the device pixel where the segments meet.
     QPoint origin_;
     ConvexPolygon earlier_, later_;
-    // What both bands cover, and the sector, worked out when first asked for.
-    mutable std::optional<ConvexPolygon> both_, sector_;
-    mutable QRect both_pixels_;
+    // The sector, worked out when first asked for.
+    mutable std::optional<ConvexPolygon> sector_;
     struct Place {
         canvas::Point from, start, end;
         int width;

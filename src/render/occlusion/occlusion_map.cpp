@@ -291,7 +291,7 @@ bool item_runs(const canvas::ItemRef& item, bool touch, const QRect& region, Vis
 // coverage::SegmentJoint), u what the two and the joint's sector cover, a what the earlier
 // one does. That is no less than its band's share b, but where the two bands overlap by more
 // than a b: on the inside of a bend, along the inner halves of the two ends, whose box this
-// is. There the pixels count for nothing, and the earlier segment's share counts for both.
+// is.
 canvas::Box inner_joint(const canvas::ItemRef& item) {
     const canvas::Point from = *item.continues_from, at = item.points[0], to = item.points[1];
     const double ux = double(at.x) - from.x, uy = double(at.y) - from.y;
@@ -526,7 +526,8 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
             : std::nullopt;
     if (!band) return true;
     // The device rectangle holds a pixel more on every side, which holds any pixel of a
-    // device finer than the canvas that the ends cross.
+    // device finer than the canvas that the ends cross. There the pixels count for nothing,
+    // and the earlier segment's share counts for both.
     const QRect joint = item.continues_from ? device_rect(inner_joint(item), region_) : QRect();
     auto share_at = [&](int x, int y) {
         return joint.contains(x, y) ? 0.0 : least_share(*band, x, y);
