@@ -338,6 +338,24 @@ Box joint_box(Point a, Point b, Point c, double width) {
     return box;
 }
 
+std::optional<std::array<std::pair<double, double>, 4>> joint_quad(Point a, Point b, Point c,
+                                                                   double width) {
+    const double ux = double(b.x) - a.x, uy = double(b.y) - a.y;
+    const double vx = double(c.x) - b.x, vy = double(c.y) - b.y;
+    const double lu = std::sqrt(ux * ux + uy * uy), lv = std::sqrt(vx * vx + vy * vy);
+    const double turn = ux * vy - uy * vx, along = ux * vx + uy * vy;
+    if (lu == 0 || lv == 0 || width <= 0 || turn == 0 || along < 0) return std::nullopt;
+    const double r = width / 2, side = turn > 0 ? 1 : -1;
+    const double n1x = side * uy / lu, n1y = -side * ux / lu;
+    const double n2x = side * vy / lv, n2y = -side * vx / lv;
+    // The tangents meet along the bisector of the two normals, r / cos(half the bend) out.
+    const double k = r / (1 + along / (lu * lv));
+    return std::array<std::pair<double, double>, 4>{
+        std::pair{double(b.x), double(b.y)}, std::pair{b.x + r * n1x, b.y + r * n1y},
+        std::pair{b.x + k * (n1x + n2x), b.y + k * (n1y + n2y)},
+        std::pair{b.x + r * n2x, b.y + r * n2y}};
+}
+
 bool within(const Shape& s, double px, double py, double distance) {
     if (draws_nothing(s)) return false;
     switch (s.kind) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -78,6 +80,11 @@ bool overlaps(const Shape& s, const Box& box);
 // that holds that sector, empty where the line goes straight on or either segment has no
 // length.
 Box joint_box(Point a, Point b, Point c, double width);
+// The same sector held tighter, for a bend of up to a right angle: the quadrilateral of b,
+// the two outer corners and the point where the circle's tangents there meet, its corners
+// in order around it; nothing for a sharper bend, or where joint_box is empty.
+std::optional<std::array<std::pair<double, double>, 4>> joint_quad(Point a, Point b, Point c,
+                                                                   double width);
 
 // Lower-level pieces, exposed for their own tests.
 double distance_to_box(const Box& b, double px, double py);

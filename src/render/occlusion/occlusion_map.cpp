@@ -316,11 +316,32 @@ canvas::Box inner_joint(const canvas::ItemRef& item) {
 
 // The runs around a segment's joints with its neighbours, which it may touch beyond its band
 // (see canvas::ItemRef::joint_bounds), cut to the region.
+//
+// A segment paints the joint at its start, where it goes on from the one below; the joints
+// at either end change with it, which is what the damage of its changes must hold, so `own`
+// gives the one it paints alone, and otherwise both.
 template <RunVisitor Visit>
-bool joint_runs(const canvas::ItemRef& item, const QRect& region, Visit&& visit) {
-    if (item.kind != canvas::Kind::line) return true;
+bool joint_runs(const canvas::ItemRef& item, const QRect& region, Visit&& visit, bool own = true) {
+    if (item.kind != canvas::Kind::line || item.points.size() != 2) return true;
     const double c = kPixelCentre;
     for (const bool end : {false, true}) {
+        const std::optional<canvas::Point>& other =
+            end ? (own ? std::nullopt : item.joined_to)
+                : (own ? item.continues_from : item.joined_from);
+        if (!other || item.outline == canvas::kNoColour) continue;
+        const canvas::Point a = end ? item.points[0] : *other,
+                            b = end ? item.points[1] : item.points[0],
+                            d = end ? *other : item.points[1];
+        // Along a freehand line most bends are gentle, and their sectors thin slivers along the
+        // band's outer rim, where a pile leaves pixels open: the quadrilateral around a sector
+        // touches few pixels beyond those of the bands, where its box would touch many.
+        if (const auto quad = canvas::joint_quad(a, b, d, item.width)) {
+            std::array<Pt, 4> corners;
+            for (std::size_t i = 0; i < 4; ++i)
+                corners[i] = {(*quad)[i].first + c, (*quad)[i].second + c};
+            if (!polygon_runs(corners, true, region, visit)) return false;
+            continue;
+        }
         const canvas::Box j = item.joint_sector_bounds(end);
         if (!j.empty() && !box_runs(j.x0 + c, j.y0 + c, j.x1 + c, j.y1 + c, true, 0, region, visit))
             return false;
@@ -330,9 +351,10 @@ bool joint_runs(const canvas::ItemRef& item, const QRect& region, Visit&& visit)
 
 // The runs that the item's paint may touch: item_runs', and its joints'.
 template <RunVisitor Visit>
-bool touched_runs(const canvas::ItemRef& item, const QRect& region, Visit&& visit,
-                  bool exact_edges) {
-    return joint_runs(item, region, visit) && item_runs(item, true, region, visit, exact_edges);
+bool touched_runs(const canvas::ItemRef& item, const QRect& region, Visit&& visit, bool exact_edges,
+                  bool own = true) {
+    return joint_runs(item, region, visit, own) &&
+           item_runs(item, true, region, visit, exact_edges);
 }
 
 }  // namespace
@@ -582,7 +604,7 @@ void each_touched_run(const canvas::ItemRef& item, const QRect& clip,
             touched(r.row, r.x0, r.x1);
             return true;
         },
-        false);
+        false, false);
 }
 
 // A long stroke's box meets many regions that the stroke itself passes far from. A text's
