@@ -314,8 +314,8 @@ canvas::Box inner_joint(const canvas::ItemRef& item) {
     return box;
 }
 
-// The runs around a segment's joints with its neighbours, which it may touch beyond its band
-// (see canvas::ItemRef::joint_bounds), cut to the region.
+// The runs of the triangles that fill the joints of a segment with its neighbours beyond its
+// band (see canvas::joint_corners), cut to the region.
 //
 // A segment paints the joint at its start, where it goes on from the one below; the joints
 // at either end change with it, which is what the damage of its changes must hold, so `own`
@@ -332,19 +332,15 @@ bool joint_runs(const canvas::ItemRef& item, const QRect& region, Visit&& visit,
         const canvas::Point a = end ? item.points[0] : *other,
                             b = end ? item.points[1] : item.points[0],
                             d = end ? *other : item.points[1];
-        // Along a freehand line most bends are gentle, and their sectors thin slivers along the
-        // band's outer rim, where a pile leaves pixels open: the quadrilateral around a sector
-        // touches few pixels beyond those of the bands, where its box would touch many.
-        if (const auto quad = canvas::joint_quad(a, b, d, item.width)) {
-            std::array<Pt, 4> corners;
-            for (std::size_t i = 0; i < 4; ++i)
-                corners[i] = {(*quad)[i].first + c, (*quad)[i].second + c};
-            if (!polygon_runs(corners, true, region, visit)) return false;
-            continue;
+        // The joint's triangle, as a quadrilateral whose last two corners are one.
+        if (const auto corners = canvas::joint_corners(a, b, d, item.width)) {
+            std::array<Pt, 4> quad;
+            for (std::size_t i = 0; i < 4; ++i) {
+                const auto& [x, y] = (*corners)[std::min<std::size_t>(i, 2)];
+                quad[i] = {x + c, y + c};
+            }
+            if (!polygon_runs(quad, true, region, visit)) return false;
         }
-        const canvas::Box j = item.joint_sector_bounds(end);
-        if (!j.empty() && !box_runs(j.x0 + c, j.y0 + c, j.x1 + c, j.y1 + c, true, 0, region, visit))
-            return false;
     }
     return true;
 }
@@ -576,11 +572,11 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
     return true;
 }
 
-// A bend's round joint paints the wedge between the two ends, which the later segment's
-// paint covers at least as far as the sector does: where many strokes turn back at the edge
-// of a coloured-in area, their joints pile there, and each hides those below as a band does.
+// A bend's joint fills the wedge between the two ends, which the later segment's paint then
+// covers at least as far as the triangle does, and hides what lies below there as a band
+// does.
 void OcclusionMap::cover_sector(const canvas::ItemRef& item, const QRect& active) {
-    if (device_rect(item.joint_sector_bounds(false), active).isEmpty()) return;
+    if (device_rect(item.joint_bounds(false), active).isEmpty()) return;
     const coverage::SegmentJoint joint(QTransform::fromTranslate(kPixelCentre, kPixelCentre), item);
     const QRect reach = joint.sector_reach() & active;
     for (int row = reach.top(); row <= reach.bottom(); ++row) {
