@@ -18,9 +18,9 @@ struct Vertex {
 // pixel's size, with its rescaling and without, so the polygons are cut here, edge by edge.
 class ConvexPolygon {
   public:
-    // A round joint's sector takes up to 26 corners (see SegmentJoint), and a pixel's sides
-    // cut off at most four more.
-    static constexpr std::size_t kMostCorners = 32;
+    // A band is a quadrilateral and a joint's wedge a triangle; the pixel's square that a
+    // share is cut from keeps within four corners more than the cuts.
+    static constexpr std::size_t kMostCorners = 4;
 
     ConvexPolygon() = default;
     // The corners go round either way; more than kMostCorners are not taken.

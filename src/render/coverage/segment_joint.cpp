@@ -30,9 +30,6 @@ QRect pixels_around(std::span<const Vertex> points) {
                  QPoint(int(std::floor(x1)), int(std::floor(y1))));
 }
 
-// The sector between the outer corners of the two ends, about the point where they meet, as
-// offsets from it in canvas coordinates: the point, the earlier end's outer corner, the arc,
-// the later start's outer corner. Empty where the line goes straight on.
 // Whether the rectangle holds the pixel: QRect's own test is a call into Qt, and is asked
 // for every pixel along a joint.
 bool holds(const QRect& r, int x, int y) {
@@ -170,9 +167,6 @@ void SegmentJoint::mended(const QRect& within, std::vector<Mended>& out) const {
     }
 }
 
-// Most pixels along the edges where the bands meet are covered wholly by one of them, or lie
-// between the sides of a line that goes straight on, where the two together cover all of
-// each: only the rest take their areas worked out.
 // Most pixels along the edges where the bands meet lie short of both bands' far ends and
 // between their sides, where the two together cover all of each: going straight on, or on
 // the inside of a bend, where they overlap. Those take the line's colour with no area worked
@@ -181,24 +175,32 @@ std::optional<double> SegmentJoint::later_share(int x, int y) const {
     // Edges 0 and 2 of a band are its sides, 1 its end and 3 its start (see segment_band).
     // Turning straight back, the later band lies over the earlier, and nothing is inside.
     const bool bends = inner_nx_ != 0 || inner_ny_ != 0;
-    const bool inner =
-        straight_on_ || (bends && inner_nx_ * (x + 0.5) + inner_ny_ * (y + 0.5) - inner_c_ >=
-                                      (std::abs(inner_nx_) + std::abs(inner_ny_)) / 2);
+    const double side = inner_nx_ * (x + 0.5) + inner_ny_ * (y + 0.5) - inner_c_;
+    const double reach = (std::abs(inner_nx_) + std::abs(inner_ny_)) / 2;
+    const bool inner = straight_on_ || (bends && side >= reach);
+    // The earlier band lies before its end and the later beyond its start, which meet on the
+    // inner side of the line along half the way: a pixel wholly beyond it on the outer side
+    // has no part that both cover.
+    const bool outer = bends && side <= -reach;
     if (inner && earlier_.inside_edge(x, y, 0) && earlier_.inside_edge(x, y, 2) &&
         earlier_.inside_edge(x, y, 3) && later_.inside_edge(x, y, 0) &&
         later_.inside_edge(x, y, 2) && later_.inside_edge(x, y, 1)) {
         if (earlier_.inside_edge(x, y, 1)) return std::nullopt;  // the earlier covers it all
         return 1.0;
     }
+    // Where the later band covers the pixel wholly, its own paint gives the line's colour.
+    if (later_.inside_edge(x, y, 0) && later_.inside_edge(x, y, 1) && later_.inside_edge(x, y, 2) &&
+        later_.inside_edge(x, y, 3))
+        return std::nullopt;
     const double a = earlier_.share_of_pixel(x, y);
     if (a >= 1 - kLeastShare) return std::nullopt;
     const double b = later_.share_of_pixel(x, y);
-    if (b >= 1) return 1.0;
+    if (b >= 1) return std::nullopt;
     const double fill = holds(sector_pixels_, x, y) ? sector().share_of_pixel(x, y) : 0;
     const bool filled = fill >= kLeastShare, under = a >= kLeastShare;
     if (!filled && (!under || b < kLeastShare)) return std::nullopt;
     const double overlap =
-        !under || b <= 0 || straight_on_ ? 0 : earlier_.share_in_both(x, y, later_);
+        !under || b <= 0 || straight_on_ || outer ? 0 : earlier_.share_in_both(x, y, later_);
     const double together = std::min(1.0, a + b - overlap + (filled ? fill : 0));
     return std::clamp((together - a) / (1 - a), 0.0, 1.0);
 }
