@@ -38,6 +38,14 @@ class ConvexPolygon {
     bool inside_edge(int x, int y, std::size_t i) const {
         return edges_[i].at(x, y) >= edges_[i].reach;
     }
+    // Whether pixel (x, y) reaches across no edge to the outside, so that it may share some
+    // area with the polygon.
+    bool may_meet(int x, int y) const {
+        for (std::size_t i = 0; i < count_; ++i) {
+            if (edges_[i].at(x, y) <= -edges_[i].reach) return false;
+        }
+        return !empty();
+    }
     double area() const;
 
   private:

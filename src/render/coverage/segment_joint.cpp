@@ -93,13 +93,26 @@ SegmentJoint::SegmentJoint(const QTransform& to_device, const canvas::ItemRef& s
     }
     if (!straight_on_) {
         // The inner ends: of the earlier's end, the corner on the inner side, and so of the
-        // later's start; a pixel more around them holds where the sides cross.
+        // later's start. The bands overlap between those corners, the point where the ends
+        // meet and the point where the inner sides cross, which along a gentle bend lies
+        // within a pixel of the corners; where it does not, or the sides do not cross, a
+        // pixel more around the corners is taken.
         const double ix = inner_nx_, iy = inner_ny_;
         auto inner_end = [&](const Vertex& p, const Vertex& q) {
             return ix * p.x + iy * p.y >= ix * q.x + iy * q.y ? p : q;
         };
-        const std::array<Vertex, 2> ends = {inner_end(e[1], e[2]), inner_end(l[3], l[0])};
+        const Vertex ce = inner_end(e[1], e[2]), cl = inner_end(l[3], l[0]);
+        const std::array<Vertex, 2> ends = {ce, cl};
         inner_corners_ = pixels_around(ends).adjusted(-1, -1, 1, 1);
+        // ce + s a = cl + t b, along the earlier's way a and the later's b.
+        const double cross = ax * by - ay * bx;
+        if (cross != 0) {
+            const double s = ((cl.x - ce.x) * by - (cl.y - ce.y) * bx) / cross;
+            const Vertex meet{ce.x + s * ax, ce.y + s * ay};
+            const std::array<Vertex, 3> kite = {ce, cl, meet};
+            const QRect tight = pixels_around(kite);
+            if (inner_corners_.contains(tight)) inner_corners_ = tight;
+        }
         reach_ |= inner_corners_;
     }
     place_ = {from, start, end, segment.width, scale, fx, fy};
@@ -160,10 +173,12 @@ void SegmentJoint::mended(const QRect& within, std::vector<Mended>& out) const {
         for (int x = corners.left(); x <= corners.right(); ++x)
             take(x, y);
     }
-    const QRect sector = sector_pixels_ & area;
-    for (int y = sector.top(); y <= sector.bottom(); ++y) {
-        for (int x = sector.left(); x <= sector.right(); ++x)
-            take(x, y);
+    // Beyond the edges, only the pixels that the triangle reaches change.
+    const QRect wedge = sector_pixels_ & area;
+    for (int y = wedge.top(); y <= wedge.bottom(); ++y) {
+        for (int x = wedge.left(); x <= wedge.right(); ++x) {
+            if (sector().may_meet(x, y)) take(x, y);
+        }
     }
 }
 
