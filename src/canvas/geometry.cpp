@@ -305,36 +305,30 @@ Box bounds(const Shape& s) {
     return {};
 }
 
-// The box of the sector: of b, the two outer corners, and the points of the arc furthest
-// along each axis that lie between them.
-Box joint_box(Point a, Point b, Point c, double width) {
+std::optional<JointCorners> joint_corners(Point a, Point b, Point c, double width) {
     const double ux = double(b.x) - a.x, uy = double(b.y) - a.y;
     const double vx = double(c.x) - b.x, vy = double(c.y) - b.y;
+    const double turn = ux * vy - uy * vx, along = ux * vx + uy * vy;
+    const double uu = ux * ux + uy * uy, vv = vx * vx + vy * vy;
+    // Up to an eighth of a turn, the square of the bend's cosine is at least one half.
+    if (width <= 0 || turn == 0 || along <= 0 || 2 * along * along < uu * vv) return std::nullopt;
     // Coordinates are held within +/- kCoordLimit, so the squares stay exact enough without
-    // hypot, which is a call where a square root is an instruction: every query meets this.
-    const double lu = std::sqrt(ux * ux + uy * uy), lv = std::sqrt(vx * vx + vy * vy);
-    const double turn = ux * vy - uy * vx;
-    if (lu == 0 || lv == 0 || width <= 0 || (turn == 0 && ux * vx + uy * vy > 0)) return {};
-    const double r = width / 2;
+    // hypot, which is a call where a square root is an instruction.
+    const double lu = std::sqrt(uu), lv = std::sqrt(vv), r = width / 2;
     // The outer side is left of the way for a bend to the right, in a plane whose y grows
-    // downwards, and right of it for a bend to the left; turning straight back, either.
-    const double side = turn >= 0 ? 1 : -1;
-    const double n1x = side * uy / lu, n1y = -side * ux / lu;
-    const double n2x = side * vy / lv, n2y = -side * vx / lv;
-    const double sweep = n1x * n2y - n1y * n2x;
-    auto cross = [](double px, double py, double qx, double qy) { return px * qy - py * qx; };
-    Box box{double(b.x), double(b.y), double(b.x), double(b.y)};
-    auto add = [&](double x, double y) { box = box.united({b.x + x, b.y + y, b.x + x, b.y + y}); };
-    add(n1x * r, n1y * r);
-    add(n2x * r, n2y * r);
-    for (const auto& [dx, dy] : {std::pair{1.0, 0.0}, {0.0, 1.0}, {-1.0, 0.0}, {0.0, -1.0}}) {
-        const double from = cross(n1x, n1y, dx, dy), to = cross(dx, dy, n2x, n2y);
-        // Turned straight back, the arc goes round the far side, ahead of the first segment.
-        const bool between = sweep > 0   ? from >= 0 && to >= 0
-                             : sweep < 0 ? from <= 0 && to <= 0
-                                         : dx * ux + dy * uy > 0;
-        if (between) add(dx * r, dy * r);
-    }
+    // downwards, and right of it for a bend to the left.
+    const double side = turn > 0 ? 1 : -1;
+    return JointCorners{std::pair{double(b.x), double(b.y)},
+                        std::pair{b.x + r * side * uy / lu, b.y - r * side * ux / lu},
+                        std::pair{b.x + r * side * vy / lv, b.y - r * side * vx / lv}};
+}
+
+Box joint_box(Point a, Point b, Point c, double width) {
+    const std::optional<JointCorners> corners = joint_corners(a, b, c, width);
+    if (!corners) return {};
+    Box box;
+    for (const auto& [x, y] : *corners)
+        box = box.united({x, y, x, y});
     return box;
 }
 

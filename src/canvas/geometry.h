@@ -1,7 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -72,11 +74,18 @@ bool within(const Shape& s, double px, double py, double distance);
 // or at a corner do not overlap, and a box of no area overlaps nothing.
 bool overlaps(const Shape& s, const Box& box);
 
-// Where two segments of a line, a to b and b to c, both of the width, meet at b, their butt
-// ends leave a wedge open on the outside of the bend; a round joint fills it with the sector
-// of the circle of half the width about b between the two ends' outer corners. This is a box
-// that holds that sector, empty where the line goes straight on or either segment has no
-// length.
+// Where two segments of a line, a to b and b to c, both of the width, meet at b with a bend
+// of up to an eighth of a turn, as a freehand line's motions bend along a curve, their butt
+// ends leave a wedge open on the outside of the bend, from b out to the two ends' outer
+// corners: a joint fills it with the triangle of b and those two corners, as a bevelled
+// joint does. Gives that triangle's corners, b first, and nothing where the line goes
+// straight on or either segment has no length. A sharper bend, as at a corner or where a
+// stroke turns back, keeps its two butt ends: the strokes of a coloured-in area turn back
+// at its edge by the hundred, and their joints would pile beyond it over pixels that none
+// of them covers wholly, so that a repaint there could leave none of them out.
+using JointCorners = std::array<std::pair<double, double>, 3>;
+std::optional<JointCorners> joint_corners(Point a, Point b, Point c, double width);
+// The box of those corners, empty where there are none.
 Box joint_box(Point a, Point b, Point c, double width);
 
 // Lower-level pieces, exposed for their own tests.

@@ -104,13 +104,6 @@ Shape ItemRef::shape() const {
 Box ItemRef::joint_bounds(bool end) const {
     const std::optional<Point>& other = end ? joined_to : joined_from;
     if (!other || points.size() != 2 || outline == kNoColour) return {};
-    const Point p = points[end ? 1 : 0];
-    return Box{double(p.x), double(p.y), double(p.x), double(p.y)}.widened(width / 2.0);
-}
-
-Box ItemRef::joint_sector_bounds(bool end) const {
-    const std::optional<Point>& other = end ? joined_to : joined_from;
-    if (!other || points.size() != 2 || outline == kNoColour) return {};
     return end ? joint_box(points[0], points[1], *other, width)
                : joint_box(*other, points[0], points[1], width);
 }

@@ -88,8 +88,8 @@ struct ItemRef {
     std::optional<Point> joined_from, joined_to;
     // joined_from, while the segment before lies right below this one in the stacking order:
     // a painter draws the two as one stroke where they meet, filling the wedge that their
-    // butt ends leave on the outside of a bend as a round joint would (see joint_bounds).
-    // Nothing for every other item.
+    // butt ends leave on the outside of a gentle bend (see canvas::joint_corners). Nothing
+    // for every other item.
     std::optional<Point> continues_from;
 
     Shape shape() const;
@@ -99,13 +99,11 @@ struct ItemRef {
     // item a repaint meets: a stroke's band reaches no further than half its width beyond
     // its points.
     Box reach() const;
-    // Where a round joint at the segment's start (`end` false) or end (true) with the
-    // neighbour there may leave paint: half the width around that end, which paint_bounds
-    // holds, quick to work out for the many questions a drag asks of every item it moves;
-    // joint_sector_bounds is the tighter box of the joint's sector itself (see
-    // canvas::joint_box). Both are empty where the segment meets no neighbour.
+    // Where the joint at the segment's start (`end` false) or end (true) with the neighbour
+    // there may leave paint beyond the bands: the box of the triangle that fills a gentle
+    // bend (see canvas::joint_box), which paint_bounds holds; empty where the segment meets no
+    // neighbour, or bends sharply there.
     Box joint_bounds(bool end) const;
-    Box joint_sector_bounds(bool end) const;
 };
 
 // Told of every change, so that a view can repaint what changed.

@@ -456,26 +456,27 @@ TEST_F(SurfaceTest, OnlySegmentsMadeOneAfterAnotherMeet) {
     }
 }
 
-// Where two segments bend, the joint's box holds the sector between their outer corners,
-// and a joint's paint bounds grow by it; a straight joint adds nothing.
-TEST(Geometry, AJointBoxHoldsTheRoundJointAtABend) {
-    EXPECT_TRUE(joint_box({0, 0}, {10, 0}, {20, 0}, 10).empty());
-    // A right-angle bend down: the sector fills the quarter circle above and to the right.
-    EXPECT_EQ(joint_box({0, 0}, {10, 0}, {10, 10}, 10), (Box{10, -5, 15, 0}));
-    // Turning back, the half circle beyond the point.
-    const Box back = joint_box({0, 0}, {10, 0}, {0, 0}, 10);
-    EXPECT_EQ(back, (Box{10, -5, 15, 5}));
-    // Every point of a gentle bend's sector lies in its box.
-    const Box gentle = joint_box({0, 0}, {20, 0}, {40, 3}, 8);
-    const double turn = std::atan2(3.0, 20.0);
-    for (int i = 0; i <= 16; ++i) {
-        const double angle = -std::numbers::pi / 2 + turn * i / 16;
-        const double x = 20 + 4 * std::cos(angle), y = 4 * std::sin(angle);
-        EXPECT_TRUE(x >= gentle.x0 - 1e-9 && x <= gentle.x1 + 1e-9 && y >= gentle.y0 - 1e-9 &&
-                    y <= gentle.y1 + 1e-9)
-            << x << "," << y;
-    }
-    EXPECT_LT(gentle.x1 - gentle.x0, 1.0);
+// Where two segments bend by up to an eighth of a turn, the joint is the triangle of the
+// point where they meet and their ends' outer corners; a straight joint, or a sharper one,
+// has none.
+TEST(Geometry, AJointFillsTheWedgeOfAGentleBend) {
+    EXPECT_FALSE(joint_corners({0, 0}, {10, 0}, {20, 0}, 10));
+    // Bending down by an eighth of a turn: the outer corners above and up to the right.
+    const auto eighth = joint_corners({0, 0}, {10, 0}, {20, 10}, 10);
+    ASSERT_TRUE(eighth);
+    EXPECT_EQ((*eighth)[0], (std::pair{10.0, 0.0}));
+    EXPECT_EQ((*eighth)[1], (std::pair{10.0, -5.0}));
+    EXPECT_NEAR((*eighth)[2].first, 10 + 5 / std::sqrt(2.0), 1e-9);
+    EXPECT_NEAR((*eighth)[2].second, -5 / std::sqrt(2.0), 1e-9);
+    // Bending up, the corners lie below.
+    const auto up = joint_corners({0, 0}, {10, 0}, {20, -3}, 8);
+    ASSERT_TRUE(up);
+    EXPECT_EQ((*up)[1], (std::pair{10.0, 4.0}));
+    EXPECT_EQ(joint_box({0, 0}, {10, 0}, {20, -3}, 8).y1, 4.0);
+    // Sharper, and turning back, the ends stay as they are.
+    EXPECT_FALSE(joint_corners({0, 0}, {10, 0}, {11, 10}, 10));
+    EXPECT_FALSE(joint_corners({0, 0}, {10, 0}, {0, 0}, 10));
+    EXPECT_TRUE(joint_box({0, 0}, {10, 0}, {0, 0}, 10).empty());
 }
 
 }  // namespace

@@ -66,8 +66,21 @@ struct Inside {
     QRgb colour = 0;
 };
 
+// Whether the line through `middle` meets itself at point i as one stroke: going straight
+// on there, or bending by up to an eighth of a turn, where the joint fills the wedge between
+// the two butt ends. A sharper bend keeps its ends as they are.
+bool joined_at(const std::vector<QPointF>& middle, std::size_t i) {
+    if (i == 0 || i + 1 >= middle.size()) return false;
+    const QPointF u = middle[i] - middle[i - 1], v = middle[i + 1] - middle[i];
+    const double along = u.x() * v.x() + u.y() * v.y();
+    const double uu = u.x() * u.x() + u.y() * u.y(), vv = v.x() * v.x() + v.y() * v.y();
+    return along > 0 && 2 * along * along >= uu * vv;
+}
+
 // The pixels of `shot` whose centres lie within `half` less `inset` of the line through
-// `middle`, leaving out its two ends, a length of `ends` along it from each.
+// `middle`, inside the band of one of its segments, leaving out its two ends, a length of
+// `ends` along it from each, and the pixels within `inset` of a segment's end where the line
+// bends too sharply to be joined there.
 Inside read_band(const QImage& shot, const std::vector<QPointF>& middle, double half, double inset,
                  double ends) {
     std::vector<double> from = {0};  // how far along the line each point lies
@@ -86,19 +99,23 @@ Inside read_band(const QImage& shot, const std::vector<QPointF>& middle, double 
     for (int y = box.top(); y <= box.bottom(); ++y) {
         for (int x = box.left(); x <= box.right(); ++x) {
             const QPointF c(x + 0.5, y + 0.5);
-            double nearest = half, along = 0;
-            for (std::size_t i = 1; i < middle.size(); ++i) {
+            bool inside = false;
+            double along = 0;
+            for (std::size_t i = 1; i < middle.size() && !inside; ++i) {
                 const QPointF d = middle[i] - middle[i - 1], v = c - middle[i - 1];
                 const double length = from[i] - from[i - 1];
-                const double t =
-                    std::clamp((v.x() * d.x() + v.y() * d.y()) / (length * length), 0.0, 1.0);
+                // Each segment's band ends square across it where the segment does.
+                const double t = (v.x() * d.x() + v.y() * d.y()) / (length * length);
+                if (t < 0 || t > 1) continue;
                 const QPointF off = v - t * d;
-                if (const double distance = std::hypot(off.x(), off.y()); distance < nearest) {
-                    nearest = distance;
-                    along = from[i - 1] + t * length;
-                }
+                if (std::hypot(off.x(), off.y()) > half - inset) continue;
+                if ((t * length < inset && !joined_at(middle, i - 1)) ||
+                    ((1 - t) * length < inset && !joined_at(middle, i)))
+                    continue;
+                inside = true;
+                along = from[i - 1] + t * length;
             }
-            if (nearest > half - inset || along < ends || along > from.back() - ends) continue;
+            if (!inside || along < ends || along > from.back() - ends) continue;
             ++in.pixels;
             if (shot.pixel(x, y) != kBlue && in.off++ == 0) {
                 in.first = {x, y};
@@ -172,9 +189,10 @@ TEST_P(FreehandLines, AStraightOneIsOneSolidBand) {
     draw_and_check(kStraight, [](QPointF u) { return (std::abs(u.x()) + std::abs(u.y())) / 2; });
 }
 
-// Along a curve, every pixel that lies wholly inside the stroke with round joints is the
-// line's colour exactly: a seam where two segments meet, or a notch that their butt ends
-// leave on the outside of a bend, shows lighter there.
+// Along a curve, every pixel that lies wholly inside the bands of the segments is the line's
+// colour exactly, also where it reaches over a butt end into the wedge that a gentle bend
+// leaves between two: a seam where two segments meet, or a notch in the wedge, shows lighter
+// there.
 TEST_P(FreehandLines, ACurvedOneHasNoSeamNorNotch) {
     // A pixel's square reaches half its diagonal from its centre, whichever way the line
     // goes there.

@@ -62,44 +62,37 @@ void ConvexPolygon::find_edges() {
     }
 }
 
-ConvexPolygon ConvexPolygon::inside(const ConvexPolygon& other) const {
-    ConvexPolygon out;
-    if (empty() || other.empty()) return out;
-    // Cut back and forth between the result's corners and a second list.
-    std::array<Vertex, kMostCorners> spare;
-    std::array<Vertex, kMostCorners>* from = &out.corners_;
-    std::array<Vertex, kMostCorners>* to = &spare;
-    std::copy_n(corners_.begin(), count_, out.corners_.begin());
-    std::size_t n = count_;
-    for (std::size_t i = 0; i < other.count_ && n > 0; ++i) {
-        const Edge& e = other.edges_[i];
-        n = cut(*from, n, *to, [&](Vertex r) { return e.nx * r.x + e.ny * r.y - e.c; });
-        std::swap(from, to);
-    }
-    if (from != &out.corners_) std::copy_n(from->begin(), n, out.corners_.begin());
-    out.count_ = n;
-    out.find_edges();
-    return out;
-}
-
 // Only the edges that cross the pixel cut it: most pixels that a polygon covers in part are
 // crossed by one edge, and have their share in closed form.
 double ConvexPolygon::share_of_pixel(int x, int y) const {
-    if (empty()) return 0;
-    std::array<std::size_t, kMostCorners> crossing;
+    return shared_share(x, y, nullptr);
+}
+
+double ConvexPolygon::share_in_both(int x, int y, const ConvexPolygon& other) const {
+    return shared_share(x, y, &other);
+}
+
+double ConvexPolygon::shared_share(int x, int y, const ConvexPolygon* other) const {
+    if (empty() || (other && other->empty())) return 0;
+    // The crossing edges of both polygons, at most all of each.
+    std::array<const Edge*, 2 * kMostCorners> crossing;
     std::size_t crossings = 0;
-    for (std::size_t i = 0; i < count_; ++i) {
-        const double d = edges_[i].at(x, y);
-        if (d <= -edges_[i].reach) return 0;
-        if (d < edges_[i].reach) crossing[crossings++] = i;
+    for (const ConvexPolygon* p : {this, other}) {
+        if (!p) continue;
+        for (std::size_t i = 0; i < p->count_; ++i) {
+            const Edge& e = p->edges_[i];
+            const double d = e.at(x, y);
+            if (d <= -e.reach) return 0;
+            if (d < e.reach) crossing[crossings++] = &e;
+        }
     }
     if (crossings == 0) return 1;
     if (crossings == 1) {
-        const Edge& e = edges_[crossing[0]];
+        const Edge& e = *crossing[0];
         return share_below_line(e.at(x, y), e.big, e.small);
     }
-    // The pixel's square cut by each crossing edge keeps at most four corners more than it.
-    std::array<Vertex, kMostCorners + 4> a, b;
+    // The pixel's square cut by each crossing edge keeps at most one corner more for each.
+    std::array<Vertex, 2 * kMostCorners + 4> a, b;
     a[0] = {double(x), double(y)};
     a[1] = {x + 1.0, double(y)};
     a[2] = {x + 1.0, y + 1.0};
@@ -108,7 +101,7 @@ double ConvexPolygon::share_of_pixel(int x, int y) const {
     auto* from = &a;
     auto* to = &b;
     for (std::size_t k = 0; k < crossings && n > 0; ++k) {
-        const Edge& e = edges_[crossing[k]];
+        const Edge& e = *crossing[k];
         n = cut(*from, n, *to, [&](Vertex r) { return e.nx * r.x + e.ny * r.y - e.c; });
         std::swap(from, to);
     }

@@ -18,9 +18,9 @@ struct Vertex {
 // pixel's size, with its rescaling and without, so the polygons are cut here, edge by edge.
 class ConvexPolygon {
   public:
-    // A round joint's sector takes up to 26 corners (see SegmentJoint), and a pixel's sides
-    // cut off at most four more.
-    static constexpr std::size_t kMostCorners = 32;
+    // A band is a quadrilateral and a joint's wedge a triangle; the pixel's square that a
+    // share is cut from keeps within four corners more than the cuts.
+    static constexpr std::size_t kMostCorners = 4;
 
     ConvexPolygon() = default;
     // The corners go round either way; more than kMostCorners are not taken.
@@ -28,14 +28,23 @@ class ConvexPolygon {
 
     std::span<const Vertex> corners() const { return {corners_.data(), count_}; }
     bool empty() const { return count_ < 3; }
-    // The part of it that lies inside `other`.
-    ConvexPolygon inside(const ConvexPolygon& other) const;
     // The share of pixel (x, y) that it covers, from 0 to 1: exactly 0 or 1 where the pixel
     // lies wholly outside or inside it.
     double share_of_pixel(int x, int y) const;
+    // The share of pixel (x, y) that it and `other` both cover, with no polygon of the two
+    // made.
+    double share_in_both(int x, int y, const ConvexPolygon& other) const;
     // Whether pixel (x, y) lies wholly on the inner side of edge i, from corner i to i + 1.
     bool inside_edge(int x, int y, std::size_t i) const {
         return edges_[i].at(x, y) >= edges_[i].reach;
+    }
+    // Whether pixel (x, y) reaches across no edge to the outside, so that it may share some
+    // area with the polygon.
+    bool may_meet(int x, int y) const {
+        for (std::size_t i = 0; i < count_; ++i) {
+            if (edges_[i].at(x, y) <= -edges_[i].reach) return false;
+        }
+        return !empty();
     }
     double area() const;
 
@@ -48,6 +57,7 @@ class ConvexPolygon {
         double at(int x, int y) const { return nx * (x + 0.5) + ny * (y + 0.5) - c; }
     };
     void find_edges();
+    double shared_share(int x, int y, const ConvexPolygon* other) const;
 
     // Only the first count_ are set: a polygon is made for every joint a paint meets.
     std::array<Vertex, kMostCorners> corners_;

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <vector>
 
 #include "render/qt_conversions/pixel_grid.h"
@@ -12,14 +11,6 @@
 namespace render::coverage {
 namespace {
 
-// The sector's arc is drawn as chords that fall short of it by at most this much, in device
-// pixels: a chord's area short of its arc, over a pixel, is two thirds of this, about a level
-// of coverage; finer, a bend's rim takes more chords to cut than it gains.
-constexpr double kArcSlack = 1.0 / 128;
-// At most this many chords, which a bend of 1.9 radians needs at the slack above for a width
-// of 10 on a screen twice as fine: sharper or wider bends take coarser chords, which never
-// reach beyond the true arc.
-constexpr int kMostChords = 24;
 // A share of a pixel below this, a quarter of a level, changes nothing that shows: the joint
 // leaves the band's own paint there, as its own rounding could otherwise decide either way.
 constexpr double kLeastShare = 1.0 / 1024;
@@ -37,32 +28,6 @@ QRect pixels_around(std::span<const Vertex> points) {
     }
     return QRect(QPoint(int(std::floor(x0)), int(std::floor(y0))),
                  QPoint(int(std::floor(x1)), int(std::floor(y1))));
-}
-
-// The sector between the outer corners of the two ends, about the point where they meet, as
-// offsets from it in canvas coordinates: the point, the earlier end's outer corner, the arc,
-// the later start's outer corner. Empty where the line goes straight on.
-// The corners in `out`, as many as it gives; none where the line goes straight on.
-std::size_t sector_corners(canvas::Point from, canvas::Point at, canvas::Point to, double radius,
-                           double device_radius, std::array<Vertex, kMostChords + 2>& out) {
-    const double ax = double(at.x) - from.x, ay = double(at.y) - from.y;
-    const double bx = double(to.x) - at.x, by = double(to.y) - at.y;
-    const double turn = std::atan2(ax * by - ay * bx, ax * bx + ay * by);
-    if (turn == 0) return 0;
-    // The outer side is the one the line turns away from: left of the way for a bend to the
-    // right, in a plane whose y grows downwards.
-    const double side = turn > 0 ? -1 : 1;
-    const double start = std::atan2(ay, ax) + side * std::numbers::pi / 2;
-    const double step = 2 * std::acos(std::max(0.0, 1 - kArcSlack / device_radius));
-    const int chords =
-        std::clamp(int(std::ceil(std::abs(turn) / std::max(step, 1e-9))), 1, kMostChords);
-    std::size_t n = 0;
-    out[n++] = {0, 0};
-    for (int i = 0; i <= chords; ++i) {
-        const double angle = start + turn * i / chords;
-        out[n++] = {radius * std::cos(angle), radius * std::sin(angle)};
-    }
-    return n;
 }
 
 // Whether the rectangle holds the pixel: QRect's own test is a call into Qt, and is asked
@@ -98,46 +63,73 @@ SegmentJoint::SegmentJoint(const QTransform& to_device, const canvas::ItemRef& s
     later_ = ConvexPolygon(l);
     const double ax = double(start.x) - from.x, ay = double(start.y) - from.y;
     const double bx = double(end.x) - start.x, by = double(end.y) - start.y;
-    straight_on_ = ax * by == ay * bx && ax * bx + ay * by > 0;
+    const double turn = ax * by - ay * bx;
+    straight_on_ = turn == 0 && ax * bx + ay * by > 0;
     // segment_band gives the corners as a + n, b + n, b - n, a - n.
     end_of_earlier_ = {e[1], e[2]};
     start_of_later_ = {l[3], l[0]};
     const std::array<Vertex, 4> edges = {e[1], e[2], l[3], l[0]};
     reach_ = pixels_around(edges);
-    at_ = local(start.x, start.y);
-    radius_ = segment.width / 2.0 * scale;
-    // The sector's box comes from the true circle, which holds its chords; the chords and
-    // what both bands cover are worked out only for a pixel that needs their areas.
+    if (turn != 0) {
+        // The inner side is right of the way for a bend to the right, in a plane whose y
+        // grows downwards: the normal of the line along half the way, turned to that side.
+        const double la = std::sqrt(ax * ax + ay * ay), lb = std::sqrt(bx * bx + by * by);
+        const double mx = ax / la + bx / lb, my = ay / la + by / lb;
+        const double m = std::sqrt(mx * mx + my * my);
+        if (m > 1e-9) {
+            const double side = turn > 0 ? 1 : -1;
+            inner_nx_ = -side * my / m;
+            inner_ny_ = side * mx / m;
+            const Vertex p = local(start.x, start.y);
+            inner_c_ = inner_nx_ * p.x + inner_ny_ * p.y;
+        }
+    }
+    // The triangle that fills a gentle bend's wedge is worked out only for a pixel that needs
+    // its share.
     if (const canvas::Box box = canvas::joint_box(from, start, end, segment.width); !box.empty()) {
         const std::array<Vertex, 2> corners = {local(box.x0, box.y0), local(box.x1, box.y1)};
         sector_pixels_ = pixels_around(corners);
         reach_ |= sector_pixels_;
     }
+    if (!straight_on_) {
+        // The inner ends: of the earlier's end, the corner on the inner side, and so of the
+        // later's start. The bands overlap between those corners, the point where the ends
+        // meet and the point where the inner sides cross, which along a gentle bend lies
+        // within a pixel of the corners; where it does not, or the sides do not cross, a
+        // pixel more around the corners is taken.
+        const double ix = inner_nx_, iy = inner_ny_;
+        auto inner_end = [&](const Vertex& p, const Vertex& q) {
+            return ix * p.x + iy * p.y >= ix * q.x + iy * q.y ? p : q;
+        };
+        const Vertex ce = inner_end(e[1], e[2]), cl = inner_end(l[3], l[0]);
+        const std::array<Vertex, 2> ends = {ce, cl};
+        inner_corners_ = pixels_around(ends).adjusted(-1, -1, 1, 1);
+        // ce + s a = cl + t b, along the earlier's way a and the later's b.
+        const double cross = ax * by - ay * bx;
+        if (cross != 0) {
+            const double s = ((cl.x - ce.x) * by - (cl.y - ce.y) * bx) / cross;
+            const Vertex meet{ce.x + s * ax, ce.y + s * ay};
+            const std::array<Vertex, 3> kite = {ce, cl, meet};
+            const QRect tight = pixels_around(kite);
+            if (inner_corners_.contains(tight)) inner_corners_ = tight;
+        }
+        reach_ |= inner_corners_;
+    }
     place_ = {from, start, end, segment.width, scale, fx, fy};
     reach_.translate(origin_);
-}
-
-const ConvexPolygon& SegmentJoint::both() const {
-    if (!both_) {
-        both_.emplace();
-        // Going straight on, the two bands share only the edge where they meet.
-        if (!straight_on_) *both_ = earlier_.inside(later_);
-        both_pixels_ = both_->empty() ? QRect() : pixels_around(both_->corners());
-    }
-    return *both_;
 }
 
 const ConvexPolygon& SegmentJoint::sector() const {
     if (!sector_) {
         sector_.emplace();
         const Place& p = place_;
-        const double radius = p.width / 2.0;
-        std::array<Vertex, kMostChords + 2> corners;
-        const std::size_t n =
-            sector_corners(p.from, p.start, p.end, radius, radius * p.scale, corners);
-        for (std::size_t i = 0; i < n; ++i)
-            corners[i] = {corners[i].x * p.scale + p.fx, corners[i].y * p.scale + p.fy};
-        if (n >= 3) *sector_ = ConvexPolygon(std::span(corners).first(n));
+        if (const auto corners = canvas::joint_corners(p.from, p.start, p.end, p.width)) {
+            std::array<Vertex, 3> local;
+            for (std::size_t i = 0; i < 3; ++i)
+                local[i] = {((*corners)[i].first - p.start.x) * p.scale + p.fx,
+                            ((*corners)[i].second - p.start.y) * p.scale + p.fy};
+            *sector_ = ConvexPolygon(local);
+        }
     }
     return *sector_;
 }
@@ -176,47 +168,54 @@ void SegmentJoint::mended(const QRect& within, std::vector<Mended>& out) const {
     };
     end_of_earlier_.each_pixel(take);
     start_of_later_.each_pixel(take);
-    const QRect sector = sector_pixels_ & area;
-    for (int y = sector.top(); y <= sector.bottom(); ++y) {
-        for (int x = sector.left(); x <= sector.right(); ++x)
+    const QRect corners = inner_corners_ & area;
+    for (int y = corners.top(); y <= corners.bottom(); ++y) {
+        for (int x = corners.left(); x <= corners.right(); ++x)
             take(x, y);
+    }
+    // Beyond the edges, only the pixels that the triangle reaches change.
+    const QRect wedge = sector_pixels_ & area;
+    for (int y = wedge.top(); y <= wedge.bottom(); ++y) {
+        for (int x = wedge.left(); x <= wedge.right(); ++x) {
+            if (sector().may_meet(x, y)) take(x, y);
+        }
     }
 }
 
-// Most pixels along the edges where the bands meet are covered wholly by one of them, or lie
-// between the sides of a line that goes straight on, where the two together cover all of
-// each: only the rest take their areas worked out.
-// A pixel near the point where the segments meet, short of both of their far ends, lies in
-// the earlier band, the later one, or the wedge between their ends, which the sector fills
-// out to half the width: so one whose square lies within that circle is covered wholly by the
-// three together, going straight on or bending. Most pixels along the edges where the bands
-// meet are such, and take no area worked out; the rest, along the line's rims, do.
+// Most pixels along the edges where the bands meet lie short of both bands' far ends and
+// between their sides, where the two together cover all of each: going straight on, or on
+// the inside of a bend, where they overlap. Those take the line's colour with no area worked
+// out; the rest, along the line's rims and the wedge on the outside of a bend, do.
 std::optional<double> SegmentJoint::later_share(int x, int y) const {
     // Edges 0 and 2 of a band are its sides, 1 its end and 3 its start (see segment_band).
-    const bool short_of_ends = earlier_.inside_edge(x, y, 3) && later_.inside_edge(x, y, 1);
-    const bool in_circle = short_of_ends && [&] {
-        const double dx = std::abs(x + 0.5 - at_.x) + 0.5, dy = std::abs(y + 0.5 - at_.y) + 0.5;
-        return dx * dx + dy * dy <= radius_ * radius_;
-    }();
-    const bool between_sides =
-        straight_on_ && short_of_ends && later_.inside_edge(x, y, 0) && later_.inside_edge(x, y, 2);
-    if (in_circle || between_sides) {
-        const bool inside_earlier = earlier_.inside_edge(x, y, 0) &&
-                                    earlier_.inside_edge(x, y, 1) && earlier_.inside_edge(x, y, 2);
-        if (inside_earlier) return std::nullopt;
+    // Turning straight back, the later band lies over the earlier, and nothing is inside.
+    const bool bends = inner_nx_ != 0 || inner_ny_ != 0;
+    const double side = inner_nx_ * (x + 0.5) + inner_ny_ * (y + 0.5) - inner_c_;
+    const double reach = (std::abs(inner_nx_) + std::abs(inner_ny_)) / 2;
+    const bool inner = straight_on_ || (bends && side >= reach);
+    // The earlier band lies before its end and the later beyond its start, which meet on the
+    // inner side of the line along half the way: a pixel wholly beyond it on the outer side
+    // has no part that both cover.
+    const bool outer = bends && side <= -reach;
+    if (inner && earlier_.inside_edge(x, y, 0) && earlier_.inside_edge(x, y, 2) &&
+        earlier_.inside_edge(x, y, 3) && later_.inside_edge(x, y, 0) &&
+        later_.inside_edge(x, y, 2) && later_.inside_edge(x, y, 1)) {
+        if (earlier_.inside_edge(x, y, 1)) return std::nullopt;  // the earlier covers it all
         return 1.0;
     }
+    // Where the later band covers the pixel wholly, its own paint gives the line's colour.
+    if (later_.inside_edge(x, y, 0) && later_.inside_edge(x, y, 1) && later_.inside_edge(x, y, 2) &&
+        later_.inside_edge(x, y, 3))
+        return std::nullopt;
     const double a = earlier_.share_of_pixel(x, y);
     if (a >= 1 - kLeastShare) return std::nullopt;
     const double b = later_.share_of_pixel(x, y);
-    if (b >= 1) return 1.0;
+    if (b >= 1) return std::nullopt;
     const double fill = holds(sector_pixels_, x, y) ? sector().share_of_pixel(x, y) : 0;
     const bool filled = fill >= kLeastShare, under = a >= kLeastShare;
     if (!filled && (!under || b < kLeastShare)) return std::nullopt;
-    const double overlap = !under || b <= 0 || straight_on_ ? 0 : [&] {
-        const ConvexPolygon& both_bands = both();
-        return holds(both_pixels_, x, y) ? both_bands.share_of_pixel(x, y) : 0.0;
-    }();
+    const double overlap =
+        !under || b <= 0 || straight_on_ || outer ? 0 : earlier_.share_in_both(x, y, later_);
     const double together = std::min(1.0, a + b - overlap + (filled ? fill : 0));
     return std::clamp((together - a) / (1 - a), 0.0, 1.0);
 }

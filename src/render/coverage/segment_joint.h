@@ -22,10 +22,11 @@ namespace render::coverage {
 // colour for half and half. The later band, painted over what the earlier left, gives u where
 // it covers (u - a) / (1 - a) instead.
 //
-// Where the line bends, the ends leave a wedge open on the outside of the bend, which would
-// show as a notch in the line's edge. The joint fills it with the sector of a circle of half
-// the width about the point where the segments meet, between the two ends' outer corners, as
-// a round joint does; it shares no area with either band, so it adds its own share to u.
+// Where the line bends by up to an eighth of a turn, the ends leave a wedge open on the
+// outside of the bend, which would show as a notch across the outer half of the line. The
+// joint fills it with the triangle of that point and the two ends' outer corners, as a
+// bevelled joint does (see canvas::joint_corners); it shares no area with either band, so it
+// adds its own share to u.
 class SegmentJoint {
   public:
     // `to_device` maps canvas coordinates to the plane of device pixels, the shift to the
@@ -44,9 +45,9 @@ class SegmentJoint {
     // that the later band is to cover there; the band's own share stands at every other.
     void mended(const QRect& within, std::vector<Mended>& out) const;
 
-    // The pixels that the sector may cover, empty where the line goes straight on, and the
-    // share of pixel (x, y) that it covers: where neither band covers a pixel, the later
-    // segment's paint covers that much of it, and more where a band does.
+    // The pixels that the joint's triangle may cover, empty where the line goes straight on
+    // or bends sharply, and the share of pixel (x, y) that it covers: the later segment's
+    // mended paint covers at least that much of it.
     QRect sector_reach() const { return sector_pixels_.translated(origin_); }
     double sector_share(int x, int y) const {
         return sector().share_of_pixel(x - origin_.x(), y - origin_.y());
@@ -60,25 +61,28 @@ class SegmentJoint {
         void each_pixel(const Visit& visit) const;
     };
     std::optional<double> later_share(int x, int y) const;
-    const ConvexPolygon& both() const;
     const ConvexPolygon& sector() const;
 
     // All of these are about origin_, the corner of the device pixel where the segments meet.
     QPoint origin_;
     ConvexPolygon earlier_, later_;
-    // What both bands cover, and the sector, worked out when first asked for.
-    mutable std::optional<ConvexPolygon> both_, sector_;
-    mutable QRect both_pixels_;
+    // The triangle, worked out when first asked for.
+    mutable std::optional<ConvexPolygon> sector_;
     struct Place {
         canvas::Point from, start, end;
         int width;
         double scale, fx, fy;  // device pixels a canvas pixel, and where `start` falls
     } place_{};
     Edge end_of_earlier_, start_of_later_;
-    QRect sector_pixels_;       // the sector's box, empty without one
+    // On the inside of a bend the two bands' sides cross near the inner ends of the edges
+    // where they meet, where both cover the rim's pixels in part: those pixels, too.
+    QRect inner_corners_;
+    QRect sector_pixels_;       // the triangle's box, empty without one
     bool straight_on_ = false;  // the later segment goes on the way the earlier one went
-    Vertex at_{};               // the point where the segments meet
-    double radius_ = 0;         // half the width, in device pixels
+    // Where the line bends, the line through the point where the segments meet, along half
+    // the way between their directions: the ends leave a wedge open beyond it on the outside
+    // of the bend, and the bands overlap on the inside. Inside where nx x + ny y - c >= 0.
+    double inner_nx_ = 0, inner_ny_ = 0, inner_c_ = 0;
     QRect reach_;
 };
 

@@ -299,7 +299,7 @@ bool item_runs(const canvas::ItemRef& item, bool touch, const QRect& region, dou
 // coverage::SegmentJoint), u what the two and the joint's sector cover, a what the earlier
 // one does. That is no less than its band's share b, but where the two bands overlap by more
 // than a b: on the inside of a bend, along the inner halves of the two ends, whose box this
-// is. There the pixels count for nothing, and the earlier segment's share counts for both.
+// is.
 canvas::Box inner_joint(const canvas::ItemRef& item) {
     const canvas::Point from = *item.continues_from, at = item.points[0], to = item.points[1];
     const double ux = double(at.x) - from.x, uy = double(at.y) - from.y;
@@ -322,26 +322,34 @@ canvas::Box inner_joint(const canvas::ItemRef& item) {
     return box;
 }
 
-// The runs around a segment's joints with its neighbours, which it may touch beyond its band
-// (see canvas::ItemRef::joint_bounds), cut to the region. With `exact_edges`, only the pixels
-// whose inside a joint's sector box meets: the box holds the sector's circle exactly, every
-// corner of the chords that stand for its arc lies on or within it, and the rasteriser rounds
-// none of them across a whole coordinate, so a pixel beyond an edge of the box on one does
-// not change. Where a coloured-in area's strokes turn back at its edge, thousands of sectors
-// end on the boundary of the row of pixels beyond it, which none of them covers.
+// The runs of the triangles that fill the joints of a segment with its neighbours beyond its
+// band (see canvas::joint_corners), cut to the region.
+//
+// A segment paints the joint at its start, where it goes on from the one below; the joints
+// at either end change with it, which is what the damage of its changes must hold, so `own`
+// gives the one it paints alone, and otherwise both.
 template <RunVisitor Visit>
 bool joint_runs(const canvas::ItemRef& item, const QRect& region, double scale, Visit&& visit,
-                bool exact_edges = false) {
-    if (item.kind != canvas::Kind::line) return true;
+                bool own = true) {
+    if (item.kind != canvas::Kind::line || item.points.size() != 2) return true;
     const double c = kPixelCentre;
     for (const bool end : {false, true}) {
-        const canvas::Box j = item.joint_sector_bounds(end);
-        if (j.empty()) continue;
-        const double x0 = scale * (j.x0 + c), y0 = scale * (j.y0 + c);
-        const double x1 = scale * (j.x1 + c), y1 = scale * (j.y1 + c);
-        if (!(exact_edges ? inside_runs(x0, y0, x1, y1, region, visit)
-                          : box_runs(x0, y0, x1, y1, true, 0, region, visit)))
-            return false;
+        const std::optional<canvas::Point>& other =
+            end ? (own ? std::nullopt : item.joined_to)
+                : (own ? item.continues_from : item.joined_from);
+        if (!other || item.outline == canvas::kNoColour) continue;
+        const canvas::Point a = end ? item.points[0] : *other,
+                            b = end ? item.points[1] : item.points[0],
+                            d = end ? *other : item.points[1];
+        // The joint's triangle, as a quadrilateral whose last two corners are one.
+        if (const auto corners = canvas::joint_corners(a, b, d, item.width)) {
+            std::array<Pt, 4> quad;
+            for (std::size_t i = 0; i < 4; ++i) {
+                const auto& [x, y] = (*corners)[std::min<std::size_t>(i, 2)];
+                quad[i] = {scale * (x + c), scale * (y + c)};
+            }
+            if (!polygon_runs(quad, true, region, visit)) return false;
+        }
     }
     return true;
 }
@@ -349,8 +357,8 @@ bool joint_runs(const canvas::ItemRef& item, const QRect& region, double scale, 
 // The runs that the item's paint may touch: item_runs', and its joints'.
 template <RunVisitor Visit>
 bool touched_runs(const canvas::ItemRef& item, const QRect& region, double scale, Visit&& visit,
-                  bool exact_edges) {
-    return joint_runs(item, region, scale, visit, exact_edges) &&
+                  bool exact_edges, bool own = true) {
+    return joint_runs(item, region, scale, visit, own) &&
            item_runs(item, true, region, scale, visit, exact_edges);
 }
 
@@ -512,13 +520,10 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
         // Where the item shows is found before what it paints fully occludes any of it. The
         // runs kept are its band's, which alone cover any of a pixel.
         QRect open;
-        joint_runs(
-            item, active, scale_,
-            [&](const Run& r) {
-                add_open(r.row, r.x0, r.x1, open);
-                return true;
-            },
-            exact_edges_);
+        joint_runs(item, active, scale_, [&](const Run& r) {
+            add_open(r.row, r.x0, r.x1, open);
+            return true;
+        });
         item_runs(
             item, true, active, scale_,
             [&](const Run& r) {
@@ -551,9 +556,9 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
             : std::nullopt;
     if (!band) return true;
     // The device rectangle holds a pixel more on every side, which holds any pixel of a
-    // device finer than the canvas that the ends cross.
-    const QRect joint =
-        item.continues_from ? device_rect(inner_joint(item), region_, scale_) : QRect();
+    // device finer than the canvas that the ends cross. There the pixels count for nothing,
+    // and the earlier segment's share counts for both.
+    const QRect joint = item.continues_from ? device_rect(inner_joint(item), region_, scale_) : QRect();
     auto share_at = [&](int x, int y) {
         return joint.contains(x, y) ? 0.0 : least_share(*band, x, y);
     };
@@ -579,11 +584,11 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
     return true;
 }
 
-// A bend's round joint paints the wedge between the two ends, which the later segment's
-// paint covers at least as far as the sector does: where many strokes turn back at the edge
-// of a coloured-in area, their joints pile there, and each hides those below as a band does.
+// A bend's joint fills the wedge between the two ends, which the later segment's paint then
+// covers at least as far as the triangle does, and hides what lies below there as a band
+// does.
 void OcclusionMap::cover_sector(const canvas::ItemRef& item, const QRect& active) {
-    if (device_rect(item.joint_sector_bounds(false), active, scale_).isEmpty()) return;
+    if (device_rect(item.joint_bounds(false), active, scale_).isEmpty()) return;
     const coverage::SegmentJoint joint(canvas_to_device(scale_), item);
     const QRect reach = joint.sector_reach() & active;
     for (int row = reach.top(); row <= reach.bottom(); ++row) {
@@ -607,7 +612,7 @@ void each_touched_run(const canvas::ItemRef& item, const QRect& clip, double sca
             touched(r.row, r.x0, r.x1);
             return true;
         },
-        false);
+        false, false);
 }
 
 // A long stroke's box meets many regions that the stroke itself passes far from. A text's

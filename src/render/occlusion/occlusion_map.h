@@ -98,7 +98,8 @@ std::vector<canvas::ItemRef> visible_items(std::vector<canvas::ItemRef> bottom_f
                                            OcclusionMap& occlusion);
 
 // Calls touched(row, x0, x1) for runs [x0, x1) of the rows of `clip`, in device pixels at
-// `scale`, that hold every pixel the item's paint can change there.
+// `scale`, that hold every pixel the item's paint can change there, and every pixel of the
+// joints at its ends, which its neighbours paint as it lies.
 void each_touched_run(const canvas::ItemRef& item, const QRect& clip, double scale,
                       const std::function<void(int, int, int)>& touched);
 

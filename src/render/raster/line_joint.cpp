@@ -59,7 +59,10 @@ LineJoint::LineJoint(QPainter& painter, const canvas::ItemRef& segment, const QR
     // joint, at its start, does not reach.
     const QRect limit = (clip ? clip->boundingRect() & image.rect() : image.rect()) &
                         (shows ? *shows : image.rect());
-    const canvas::Box around = segment.joint_bounds(false);
+    const canvas::Point at = segment.points[0];
+    const canvas::Box around =
+        canvas::Box{double(at.x), double(at.y), double(at.x), double(at.y)}.widened(segment.width /
+                                                                                    2.0);
     if (!to_device.mapRect(QRectF(QPointF(around.x0, around.y0), QPointF(around.x1, around.y1)))
              .adjusted(-1, -1, 1, 1)
              .intersects(QRectF(limit)))
