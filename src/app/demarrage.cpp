@@ -212,6 +212,28 @@ void exiger_des_fichiers() {
     std::exit(1);
 }
 
+// The least address space that the program starts in. Below it the libraries still load,
+// but GLib, fontconfig and Qt's X11 platform meet their first failed allocations while the
+// window is made, and some of those end the program with a core file (seen from 90 to 96
+// MiB) rather than a message; from about 100 MiB to this, start-up ends with one line
+// of its own. Where the hard limit allows, the soft one is raised to this instead.
+constexpr rlim_t kAddressSpace = rlim_t{128} << 20;
+
+void require_address_space() {
+    rlimit space;
+    if (getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur >= kAddressSpace) return;
+    if (space.rlim_max >= kAddressSpace) {
+        space.rlim_cur = kAddressSpace;
+        if (setrlimit(RLIMIT_AS, &space) == 0) return;
+    }
+    std::fprintf(stderr,
+                 "pintavo\u00a0: le syst\u00e8me n\u2019accorde au programme que %llu Mio "
+                 "d\u2019adresses m\u00e9moire, et il lui en faut %llu.\n",
+                 static_cast<unsigned long long>(space.rlim_max >> 20),
+                 static_cast<unsigned long long>(kAddressSpace >> 20));
+    std::exit(1);
+}
+
 // The threads that Qt starts besides the event loop's and waits on: the reader of the
 // display's events, the connection to the session's bus, which the menu bar asks for and
 // which hangs start-up where its thread cannot start, and the save dialog's reader of
@@ -264,6 +286,7 @@ void exiger_des_fils() {
 // limit they get the 2 MiB that glibc gives where the stack is not limited.
 void tenir_dans_les_limites() {
     exiger_des_fichiers();
+    require_address_space();
     rlimit processus = {RLIM_INFINITY, RLIM_INFINITY}, espace = processus;
     getrlimit(RLIMIT_NPROC, &processus);
     getrlimit(RLIMIT_AS, &espace);
