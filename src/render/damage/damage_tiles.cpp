@@ -10,6 +10,7 @@
 #include "render/pixels/bit_rows.h"
 #include "render/qt_conversions/pixel_grid.h"
 #include "render/raster/band_pool.h"
+#include "render/scan/runs.h"
 
 namespace render {
 namespace {
@@ -88,7 +89,7 @@ void DamageTiles::mark(const canvas::ItemRef& item) {
 // one tile; the load first leaves a marked tile, the common case, without a write.
 std::size_t DamageTiles::mark_runs(const canvas::ItemRef& item, const QRect& clip) {
     std::size_t added = 0;
-    each_touched_run(item, clip, scale_, [&](int row, int x0, int x1) {
+    scan::each_touched_run(item, clip, scale_, [&](int row, int x0, int x1) {
         damage_.add(row, x0, x1);
         const int tile_row = (row - canvas_.top()) / kTile;
         for (int column = (x0 - canvas_.left()) / kTile;

@@ -3,7 +3,6 @@
 #include <QRect>
 #include <QRegion>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "canvas/surface.h"
@@ -96,12 +95,6 @@ std::vector<canvas::ItemRef> visible_items(std::vector<canvas::ItemRef> bottom_f
 // The same in the map's region, which is left with what they occlude.
 std::vector<canvas::ItemRef> visible_items(std::vector<canvas::ItemRef> bottom_first,
                                            OcclusionMap& occlusion);
-
-// Calls touched(row, x0, x1) for runs [x0, x1) of the rows of `clip`, in device pixels at
-// `scale`, that hold every pixel the item's paint can change there, and every pixel of the
-// joints at its ends, which its neighbours paint as it lies.
-void each_touched_run(const canvas::ItemRef& item, const QRect& clip, double scale,
-                      const std::function<void(int, int, int)>& touched);
 
 // Whether the item's paint can fall into the device rectangle.
 bool paints_into(const canvas::ItemRef& item, const QRect& region);

@@ -17,6 +17,7 @@
 #include "render/raster/compose.h"
 #include "render/raster/item_painter.h"
 #include "render/raster/surface_paint.h"
+#include "render/scan/runs.h"
 #include "support/drawings/dense_drawing.h"
 #include "support/image_difference.h"
 #include "support/pixel_ratios.h"
@@ -163,8 +164,8 @@ TEST_P(OcclusionAtRatio, OccludedPixelsHideWhatLiesBelowAndUntouchedOnesKeepIt) 
         OcclusionMap occlusion(device(canvas), ratio);
         occlusion.admit(item);
         PixelMask touched(device(canvas));
-        each_touched_run(item, device(canvas), ratio,
-                         [&](int row, int x0, int x1) { touched.add(row, x0, x1); });
+        scan::each_touched_run(item, device(canvas), ratio,
+                               [&](int row, int x0, int x1) { touched.add(row, x0, x1); });
         for (int y = 0; y < over[0].height(); ++y) {
             for (int x = 0; x < over[0].width(); ++x) {
                 const QRgb white = over[0].pixel(x, y), black = over[1].pixel(x, y);
