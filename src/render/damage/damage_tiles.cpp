@@ -8,8 +8,8 @@
 
 #include "render/occlusion/occlusion_map.h"
 #include "render/pixels/bit_rows.h"
+#include "render/pool/band_pool.h"
 #include "render/qt_conversions/pixel_grid.h"
-#include "render/raster/band_pool.h"
 #include "render/scan/runs.h"
 
 namespace render {

@@ -7,7 +7,7 @@
 #include <numeric>
 #include <vector>
 
-#include "render/raster/band_pool.h"
+#include "render/pool/band_pool.h"
 
 namespace render {
 

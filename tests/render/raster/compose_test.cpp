@@ -8,10 +8,9 @@
 
 #include "canvas/font.h"
 #include "render/pixels/pixel_mask.h"
+#include "render/pool/band_pool.h"
 #include "render/qt_conversions/fonts.h"
 #include "render/qt_conversions/pixel_grid.h"
-#include "render/raster/band_pool.h"
-#include "render/raster/device_clip.h"
 #include "render/raster/clip_area.h"
 #include "render/raster/compose.h"
 #include "render/raster/device_clip.h"

@@ -1,4 +1,4 @@
-#include "render/raster/band_pool.h"
+#include "render/pool/band_pool.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
