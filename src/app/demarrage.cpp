@@ -13,12 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <mutex>
 #include <new>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "base/mutex.h"
 
 namespace {
 
@@ -220,26 +221,30 @@ void exiger_des_fichiers() {
 constexpr int kFils = 3;
 
 void exiger_des_fils() {
-    std::mutex verrou;
-    std::condition_variable fin;
-    bool partir = false;
+    // The threads tried wait until they are told to go, which the mutex guards.
+    struct GoSignal {
+        base::Mutex verrou;
+        std::condition_variable fin;
+        bool partir GUARDED_BY(verrou) = false;
+    } go;
     std::vector<std::thread> fils;
     bool manque = false;
     for (int i = 0; i < kFils && !manque; ++i) {
         try {
-            fils.emplace_back([&] {
-                std::unique_lock attente(verrou);
-                fin.wait(attente, [&] { return partir; });
+            fils.emplace_back([&go] {
+                const base::MutexLock attente(go.verrou);
+                while (!go.partir)
+                    go.verrou.wait(go.fin);
             });
         } catch (const std::system_error&) {
             manque = true;
         }
     }
     {
-        const std::lock_guard fini(verrou);
-        partir = true;
+        const base::MutexLock fini(go.verrou);
+        go.partir = true;
     }
-    fin.notify_all();
+    go.fin.notify_all();
     for (std::thread& f : fils)
         f.join();
     if (manque) {

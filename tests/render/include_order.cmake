@@ -1,9 +1,9 @@
 # Fails when a file of src/render/ includes a part of the engine that lies above it or beside
-# it in the engine's layers, or anything of the program but the drawing surface below the
-# engine. The layers, lowest first; the folders of one layer stand side by side, and none of
-# them includes another. A file may include the files of its own folder, and "." stands for
-# the files of src/render/ itself. A new folder goes into the layer that what it includes
-# allows. Run as cmake -DSOURCE_DIR=... -P include_order.cmake.
+# it in the engine's layers, or anything of the program but what lies below the engine: the
+# drawing surface (canvas/) and the base (base/). The layers, lowest first; the folders of one
+# layer stand side by side, and none of them includes another. A file may include the files
+# of its own folder, and "." stands for the files of src/render/ itself. A new folder goes
+# into the layer that what it includes allows. Run as cmake -DSOURCE_DIR=... -P include_order.cmake.
 set(layers
     "pool"
     "pixels qt_conversions"
@@ -62,8 +62,9 @@ foreach(source ${sources})
                 list(APPEND offenders "src/render/${source}: ${line} (${from}/ looks ${way} to ${to}/)")
             endif()
         elseif(included MATCHES "^(app|canvas_view|drawing|export|platform)/"
-               OR (line MATCHES "\"" AND NOT included MATCHES "^canvas/"))
-            # Of the program's own parts only the drawing surface lies below the engine.
+               OR (line MATCHES "\"" AND NOT included MATCHES "^(base|canvas)/"))
+            # Of the program's own parts only the drawing surface and the base lie below the
+            # engine.
             list(APPEND offenders "src/render/${source}: ${line} (outside the engine's layers)")
         endif()
     endforeach()

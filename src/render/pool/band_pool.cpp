@@ -67,7 +67,7 @@ BandPool::BandPool(int threads) {
 
 BandPool::~BandPool() {
     {
-        const std::lock_guard lock(lock_);
+        const base::MutexLock lock(lock_);
         stop_ = true;
     }
     work_.notify_all();
@@ -75,48 +75,52 @@ BandPool::~BandPool() {
         t.join();
 }
 
-bool BandPool::take_one(std::unique_lock<std::mutex>& lock) {
+bool BandPool::take_one() {
     if (band_ == nullptr || next_ >= count_) return false;
     const int i = next_++;
     ++running_;
     const std::function<void(int)>& band = *band_;
-    lock.unlock();
+    lock_.unlock();
     std::exception_ptr failure;
     try {
         band(i);
     } catch (...) {
         failure = std::current_exception();
     }
-    lock.lock();
+    lock_.lock();
     if (failure && !failure_) failure_ = failure;
     --running_;
     if (next_ >= count_ && running_ == 0) done_.notify_all();
     return true;
 }
 
+// The waits are loops of their own rather than a condition variable's wait with a predicate:
+// the analysis cannot see that the predicate runs with the lock held.
 void BandPool::serve() {
-    std::unique_lock lock(lock_);
+    const base::MutexLock lock(lock_);
     std::uint64_t seen = 0;
     for (;;) {
-        work_.wait(lock, [&] { return stop_ || generation_ != seen; });
+        while (!stop_ && generation_ == seen)
+            lock_.wait(work_);
         if (stop_) return;
         seen = generation_;
-        while (take_one(lock)) {
+        while (take_one()) {
         }
     }
 }
 
 void BandPool::run(int count, const std::function<void(int)>& band) {
-    const std::lock_guard turn(run_turn_);
-    std::unique_lock lock(lock_);
+    const base::MutexLock turn(run_turn_);
+    const base::MutexLock lock(lock_);
     band_ = &band;
     next_ = 0;
     count_ = count;
     ++generation_;
     work_.notify_all();
-    while (take_one(lock)) {
+    while (take_one()) {
     }
-    done_.wait(lock, [&] { return next_ >= count_ && running_ == 0; });
+    while (next_ < count_ || running_ > 0)
+        lock_.wait(done_);
     band_ = nullptr;
     if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }

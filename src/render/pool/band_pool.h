@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
+
+#include "base/mutex.h"
 
 namespace render {
 
@@ -21,6 +22,11 @@ namespace render {
 // pool hands work over through Qt's own locks, which ThreadSanitizer cannot see into
 // without a Qt built for it: every band would look like a race with the paint that made it.
 // Here the hand-over is a std::mutex, which it sees.
+//
+// What the calls of a run and the pool's threads share is guarded by one mutex, as the
+// fields below say, where Clang's thread-safety analysis checks each access but those of the
+// constructor and destructor, which it leaves unchecked. The list of workers is written only
+// while the pool is made.
 class BandPool {
   public:
     // The pool shared by every paint, started at its first use.
@@ -46,21 +52,26 @@ class BandPool {
     // before: the calls start after this one has handed them over, and nothing they read
     // may change until it returns. One run at a time; others wait their turn. A band that
     // throws, as where memory runs out, throws here once every band has returned.
-    void run(int count, const std::function<void(int)>& band);
+    void run(int count, const std::function<void(int)>& band) EXCLUDES(run_turn_, lock_);
 
   private:
-    void serve();
-    // Takes the next band of the current run and calls it; false when none is left.
-    bool take_one(std::unique_lock<std::mutex>& lock);
+    void serve() EXCLUDES(lock_);
+    // Takes the next band of the current run and calls it, with the lock let go meanwhile;
+    // false when none is left.
+    bool take_one() REQUIRES(lock_);
 
-    std::mutex run_turn_;  // one run at a time
-    std::mutex lock_;
+    base::Mutex run_turn_;  // one run at a time
+    base::Mutex lock_ ACQUIRED_AFTER(run_turn_);
     std::condition_variable work_, done_;
-    const std::function<void(int)>* band_ = nullptr;
-    int next_ = 0, count_ = 0, running_ = 0;
-    std::uint64_t generation_ = 0;  // counts runs, so that a worker wakes once for each
-    bool stop_ = false;
-    std::exception_ptr failure_;  // the first that a band of the current run threw
+    const std::function<void(int)>* band_ GUARDED_BY(lock_) = nullptr;
+    int next_ GUARDED_BY(lock_) = 0;
+    int count_ GUARDED_BY(lock_) = 0;
+    int running_ GUARDED_BY(lock_) = 0;
+    // Counts runs, so that a worker wakes once for each.
+    std::uint64_t generation_ GUARDED_BY(lock_) = 0;
+    bool stop_ GUARDED_BY(lock_) = false;
+    // The first that a band of the current run threw.
+    std::exception_ptr failure_ GUARDED_BY(lock_);
     std::vector<std::thread> workers_;
 };
 
