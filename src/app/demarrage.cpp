@@ -259,7 +259,7 @@ void exiger_des_fils() {
 // Fits the program to an address space that the system limits, as schools and shared
 // machines do (`ulimit -v`). glibc gives each thread that allocates an arena of its own,
 // up to eight per processor, and each reserves 64 MiB of address space whatever it holds:
-// the band threads and the save dialog's threads would take more than a limit of 1 GiB
+// the strip pool's threads and the save dialog's threads would take more than a limit of 1 GiB
 // by their arenas alone. Two arenas, the event loop's and one that the other threads
 // share, keep the program within a few hundred MiB. Qt's X11 platform maps a piece of
 // the display's memory for each window's pixels, and goes on without it where the mapping

@@ -110,7 +110,7 @@ class Compositor : public canvas::SurfaceObserver {
     void compose_base(const QRegion& region);
     // Only the pixels of `only` in the regions.
     void compose_base(std::span<const QRegion> regions, const PixelMask& only);
-    // With the overlay culled band by band, its maps say what it occludes.
+    // With the overlay culled strip by strip, its maps say what it occludes.
     void compose_damage(const QRegion& region, bool layer,
                         std::span<const canvas::ItemRef> bottom_first_overlay,
                         const CulledOverlay* culled = nullptr);
@@ -167,7 +167,7 @@ class Compositor : public canvas::SurfaceObserver {
     std::vector<canvas::ItemId> moved_;
     // Items raised out of the base since the last paint or other change, whose places there
     // are yet to be marked damaged: a press raises its whole group before anything reads the
-    // damage, and the group's runs are walked at once on the band pool.
+    // damage, and the group's runs are walked at once on the strip pool.
     std::vector<canvas::ItemId> unmarked_;
     // The group that was flattened into the base when its drag rested, and where it began
     // in the stacking order.

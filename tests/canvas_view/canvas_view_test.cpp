@@ -243,7 +243,7 @@ TEST(CanvasViewCache, ShowsWhatAFreshPaintShows) {
     }
 }
 
-// A drawing of thousands of items is composed by threads in bands, and raising a group
+// A drawing of thousands of items is composed by threads in strips, and raising a group
 // over much of it composes large parts again; the view still shows what one painter paints,
 // within what culling leaves.
 TEST(CanvasViewCache, ALargeDrawingShowsWhatAFreshPaintShows) {

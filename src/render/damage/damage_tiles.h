@@ -42,8 +42,8 @@ class DamageTiles {
     void mark(const QRect& pixels);
     // Marks the pixels that the item's paint can change.
     void mark(const canvas::ItemRef& item);
-    // The same for many items, such as a group that a press raises, in bands of a few device
-    // rows each, finer than a tile row, on the band pool. What the items hold must stay as it
+    // The same for many items, such as a group that a press raises, in strips of a few device
+    // rows each, finer than a tile row, on the strip pool. What the items hold must stay as it
     // is until it returns.
     void mark(std::span<const canvas::ItemRef> items);
     bool empty() const { return count_ == 0; }

@@ -201,7 +201,7 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
     for (int row = box.top(); row <= box.bottom() && hidden; ++row)
         hidden = occluded(row, box.left(), box.right() + 1);
     // The runs the item may touch, when they are walked whole, serve again below for what it
-    // covers in part. A thread composes one band at a time, so one list a thread serves.
+    // covers in part. A thread composes one strip at a time, so one list a thread serves.
     thread_local std::vector<Run> touched;
     touched.clear();
     bool walked = false;

@@ -81,7 +81,7 @@ class OcclusionMap {
     std::vector<int> open_in_row_;
     std::int64_t unoccluded_count_;
     // The first and last rows that hold pixels not yet occluded: along the rim of a pile the
-    // pixels to compose lie two or three rows deep in a band of sixteen, and an item's runs
+    // pixels to compose lie two or three rows deep in a tile row of sixteen, and an item's runs
     // are walked over these rows alone.
     int open_top_ = 0, open_bottom_ = -1;
     void shrink_open_rows();

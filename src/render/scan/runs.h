@@ -278,7 +278,7 @@ bool item_runs(const canvas::ItemRef& item, bool touch, const QRect& region, dou
                 return false;
             if (!outlined) return true;
             if (!banded) return box_runs(x0, y0, x1, y1, touch, kEdgeSlack, region, visit);
-            // The band is four strips around the middle.
+            // The band is four rectangles around the middle.
             return box_runs(x0, y0, x1, iy0, touch, kEdgeSlack, region, visit) &&
                    box_runs(x0, iy1, x1, y1, touch, kEdgeSlack, region, visit) &&
                    box_runs(x0, iy0, ix0, iy1, touch, kEdgeSlack, region, visit) &&

@@ -97,8 +97,8 @@ TEST(DamageTiles, TakenRegionsNeverOverlapAndHoldEveryPixelShown) {
     }
 }
 
-// A group marked at once, in bands of tile rows, damages the pixels and tiles that its
-// items damage one by one, with items of every kind reaching across bands and past the
+// A group marked at once, in strips of a few rows, damages the pixels and tiles that its
+// items damage one by one, with items of every kind reaching across strips and past the
 // canvas's cut edges.
 TEST(DamageTiles, AGroupMarkedAtOnceMarksWhatEachItemMarks) {
     canvas::Surface s(measure_text);
