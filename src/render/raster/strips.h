@@ -39,35 +39,35 @@ std::vector<QRegion> strips_of(const QRegion& region, int threads, Cut cut, int 
 // How many strips strips_of cuts, 1 when it leaves the region whole.
 int strip_count(const QRegion& region, int threads, Cut cut);
 
-// Runs work(image_over_the_same_pixels, i) for every i in [0, count) on the threads of the
+// Runs paint(image_over_the_same_pixels, i) for every i in [0, count) on the threads of the
 // strip pool, each call through an image of its own over the image's pixels, so that each
 // thread has its own painter. Gives the sum of what the calls gave.
-template <class Work>
-std::size_t on_pool(QImage& image, int count, Work&& work) {
+template <class Paint>
+std::size_t on_pool(QImage& image, int count, Paint&& paint) {
     uchar* const bits = image.bits();
     const qreal ratio = image.devicePixelRatio();
     std::vector<std::size_t> done(std::size_t(count), 0);
     StripPool::shared().run(count, [&](int i) {
         QImage same(bits, image.width(), image.height(), image.bytesPerLine(), image.format());
         same.setDevicePixelRatio(ratio);
-        done[std::size_t(i)] = work(same, i);
+        done[std::size_t(i)] = paint(same, i);
     });
     return std::accumulate(done.begin(), done.end(), std::size_t{0});
 }
 
-// Runs work(image_over_the_same_pixels, strip) for the strips of the region's rows on the
-// threads of the strip pool, or work(image, region) on this thread when it is not cut. Each strip
-// works through an image of its own over the same pixels, so that each thread has its own painter,
-// which paints on its strip's pixels alone. What the work reads must be settled before, as
-// StripPool::run says. Gives the sum of what the work gave.
-template <class Work>
-std::size_t in_strips(QImage& image, const QRegion& region, Work&& work) {
+// Runs paint(image_over_the_same_pixels, strip) for the strips of the region's rows on the
+// threads of the strip pool, or paint(image, region) on this thread when it is not cut. Each
+// strip is painted through an image of its own over the same pixels, so that each thread has
+// its own painter, which paints on its strip's pixels alone. What the paint reads must be
+// settled before, as StripPool::run says. Gives the sum of what the calls gave.
+template <class Paint>
+std::size_t in_strips(QImage& image, const QRegion& region, Paint&& paint) {
     StripPool& pool = StripPool::shared();
     // Most repaints are small, and need not build a list of one strip.
-    if (strip_count(region, pool.width(), Cut::rows) < 2) return work(image, region);
+    if (strip_count(region, pool.width(), Cut::rows) < 2) return paint(image, region);
     const std::vector<QRegion> parts = strips_of(region, pool.width(), Cut::rows);
     return on_pool(image, int(parts.size()),
-                   [&](QImage& same, int i) { return work(same, parts[std::size_t(i)]); });
+                   [&](QImage& same, int i) { return paint(same, parts[std::size_t(i)]); });
 }
 
 }  // namespace render
