@@ -560,7 +560,7 @@ Compositor::Mode Compositor::mode() const {
     return rested_.empty() ? Mode::live : Mode::rested;
 }
 
-std::string Compositor::broken() const {
+std::string Compositor::invariant_violations() const {
     std::ostringstream err;
     // The overlay holds the items from overlay_from_ up, each once, and no other: the end of
     // the stacking order, which is bottom first.
@@ -598,7 +598,7 @@ std::string Compositor::broken() const {
     }
     if (!base_.isNull()) {
         if (base_.size() != frame_.size()) err << "the frame is not the base's size; ";
-        if (const std::string tiles = damage_->broken(); !tiles.empty())
+        if (const std::string tiles = damage_->invariant_violations(); !tiles.empty())
             err << "damage: " << tiles << "; ";
     }
     return err.str();

@@ -88,7 +88,7 @@ class Compositor : public canvas::SurfaceObserver {
     const Work& idle_work() const { return idle_work_; }
     // What is wrong with the compositor's state, for tests to call after every step; empty
     // when all holds. It walks every item, so it is for tests alone.
-    std::string broken() const;
+    std::string invariant_violations() const;
 
     void item_created(const canvas::ItemRef& item) override;
     void item_changed(const canvas::ItemRef& item, const canvas::Box& old_bounds) override;

@@ -185,7 +185,7 @@ TEST_P(CompositorAtRatio, ADragComposesWhatItUncovers) {
             c.rest();
             ASSERT_EQ(image_difference(screen.show(), fresh(s, size, ratio), kCulledLevels).text(),
                       "");
-            ASSERT_EQ(c.broken(), "");
+            ASSERT_EQ(c.invariant_violations(), "");
         }
     }
 }
@@ -237,7 +237,7 @@ TEST_P(CompositorAtRatio, IdleTimeComposesHiddenDamageInPieces) {
         if (idle) {
             EXPECT_EQ(c.work().pixels_composed, painted) << "nothing was left";
         }
-        EXPECT_EQ(c.broken(), "");
+        EXPECT_EQ(c.invariant_violations(), "");
         expected = fresh(s, size, ratio);
         s.set_observer(nullptr);
         return screen;

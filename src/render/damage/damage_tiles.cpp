@@ -311,7 +311,7 @@ std::vector<QRegion> DamageTiles::regions(const QRect& t, Chosen&& chosen) const
 // A mark with no damage under it costs a wasted look; damage with no mark under it would
 // never be composed, which is what the tests must catch. A word of the mask holds a row of
 // four tiles, so the rows of a row of tiles are gathered word by word.
-std::string DamageTiles::broken() const {
+std::string DamageTiles::invariant_violations() const {
     constexpr int kPerWord = 64 / kTile;
     std::size_t marked_tiles = 0;
     std::vector<std::uint64_t> rows_of_tiles;

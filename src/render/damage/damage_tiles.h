@@ -27,8 +27,8 @@ class OcclusionMap;
 // group the damaged pixels into rectangles that are composed at once.
 //
 // What holds after every call: a tile is marked if and only if it holds damaged pixels
-// (see broken()), and every region that take() gives is a set of whole tiles, no two of
-// them overlapping.
+// (see invariant_violations()), and every region that take() gives is a set of whole tiles, no two
+// of them overlapping.
 class DamageTiles {
   public:
     // A tile of this side holds a three-pixel stroke on a fifth to a third of its pixels,
@@ -68,7 +68,7 @@ class DamageTiles {
     // Whether a device pixel of the canvas is damaged.
     bool damaged(int x, int y) const { return damage_.contains(x, y); }
     // What is wrong with the tiles' bookkeeping, for tests; empty when all holds.
-    std::string broken() const;
+    std::string invariant_violations() const;
 
   private:
     // The tiles that the pixels meet, as columns and rows; empty when none.
