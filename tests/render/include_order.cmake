@@ -9,7 +9,8 @@ set(layers
     "pixels qt_conversions"
     "coverage scan"
     "occlusion"
-    "damage raster"
+    "damage"
+    "raster"
     "layers"
     ".")
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "render/damage/damage_tiles.h"
 #include "render/occlusion/occlusion_map.h"
 #include "render/pixels/pixel_mask.h"
 #include "render/qt_conversions/fonts.h"
@@ -49,9 +50,9 @@ std::size_t fill_and_paint(QImage& image, std::span<const canvas::ItemRef> botto
 // clip: a 65-pixel stroke costs some 12 us on a large image and 2 to 4 us on a square of 16
 // pixels that it crosses. The pixels to compose often lie scattered thinly along the rims of
 // raised strokes, or in slivers at the edge of a coloured-in area, so each item is painted
-// only on the squares where it shows. Sixteen is the side of the damage tiles, whose regions
-// this path composes.
-constexpr int kSquare = 16;
+// only on the squares where it shows. The squares are the damage tiles, whose regions this
+// path composes, so that a tile's pixels are painted on one square.
+constexpr int kSquare = DamageTiles::kTile;
 
 // Paints the items bottom first, square by square, each on the squares that its `shows`
 // rectangle meets, and copies into the image only the pixels of the region that are in
