@@ -411,7 +411,7 @@ void Compositor::drop_layer() {
 // the layer is flattened too, but for a few items, which cost a paint little: left in the
 // overlay, it would be drawn at every paint, and the next press would raise its own group
 // on top of it, into the flattening of both at once.
-void Compositor::rest() {
+void Compositor::drag_rested() {
     moved_.clear();
     mark_raised();
     if (layer_->active()) {

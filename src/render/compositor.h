@@ -72,7 +72,7 @@ class Compositor : public canvas::SurfaceObserver {
     // surface, and flattened into the base, as is a large group raised and left in place.
     // The widget calls this once a paint while dragging is followed by a pause, and when
     // the last button comes up; tests call it at once.
-    void rest();
+    void drag_rested();
 
     // Whether the base holds damage that no paint has composed, as all that a raised group
     // hides until its drag uncovers it.

@@ -234,7 +234,7 @@ std::string Driver::check_image() {
     };
     if (can.compositor().mode() == render::Compositor::Mode::dragging) {
         if (std::string broken = compare(3); !broken.empty()) return "while dragging: " + broken;
-        can.compositor().rest();
+        can.compositor().drag_rested();
     }
     return compare(kCulledLevels);
 }
