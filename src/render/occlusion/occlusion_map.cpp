@@ -58,7 +58,7 @@ OcclusionMap::OcclusionMap(const QRegion& region, double scale)
       scale_(scale),
       words_(region_.isEmpty() ? 0 : (region_.width() + 63) / 64),
       bits_(std::size_t(words_) * std::size_t(std::max(region_.height(), 0)), ~std::uint64_t{0}),
-      open_in_row_(std::size_t(std::max(region_.height(), 0)), 0),
+      unoccluded_in_row_(std::size_t(std::max(region_.height(), 0)), 0),
       unoccluded_count_(0) {
     // Bits past the right edge stay set, so that a row's last word is full when its pixels
     // are.
@@ -70,43 +70,47 @@ OcclusionMap::OcclusionMap(const QRegion& region, double scale)
                                     word &= ~bits;
                                     return true;
                                 });
-            open_in_row_[std::size_t(row - region_.top())] += r.width();
+            unoccluded_in_row_[std::size_t(row - region_.top())] += r.width();
         }
         unoccluded_count_ += std::int64_t(r.width()) * r.height();
     }
-    open_top_ = region_.top();
-    open_bottom_ = region_.bottom();
-    shrink_open_rows();
+    unoccluded_top_ = region_.top();
+    unoccluded_bottom_ = region_.bottom();
+    shrink_unoccluded_rows();
 }
 
-OcclusionMap::OcclusionMap(const QRegion& region, const PixelMask& open, double scale,
+OcclusionMap::OcclusionMap(const QRegion& region, const PixelMask& unoccluded_pixels, double scale,
                            bool exact_edges)
     : OcclusionMap(region, scale) {
     exact_edges_ = exact_edges;
     for (int row = region_.top(); row <= region_.bottom(); ++row) {
         std::uint64_t* line = row_bits(row);
-        int& in_row = open_in_row_[std::size_t(row - region_.top())];
+        int& in_row = unoccluded_in_row_[std::size_t(row - region_.top())];
         for (int w = 0; w < words_; ++w) {
-            const std::uint64_t add = ~open.bits(row, region_.left() + w * 64) & ~line[w];
+            const std::uint64_t add =
+                ~unoccluded_pixels.bits(row, region_.left() + w * 64) & ~line[w];
             line[w] |= add;
             const int newly = std::popcount(add);
             in_row -= newly;
             unoccluded_count_ -= newly;
         }
     }
-    shrink_open_rows();
+    shrink_unoccluded_rows();
 }
 
-void OcclusionMap::shrink_open_rows() {
-    auto open_at = [&](int row) { return open_in_row_[std::size_t(row - region_.top())] > 0; };
-    while (open_top_ <= open_bottom_ && !open_at(open_top_))
-        ++open_top_;
-    while (open_bottom_ >= open_top_ && !open_at(open_bottom_))
-        --open_bottom_;
+void OcclusionMap::shrink_unoccluded_rows() {
+    auto unoccluded_at = [&](int row) {
+        return unoccluded_in_row_[std::size_t(row - region_.top())] > 0;
+    };
+    while (unoccluded_top_ <= unoccluded_bottom_ && !unoccluded_at(unoccluded_top_))
+        ++unoccluded_top_;
+    while (unoccluded_bottom_ >= unoccluded_top_ && !unoccluded_at(unoccluded_bottom_))
+        --unoccluded_bottom_;
 }
 
-QRect OcclusionMap::open_rows() const {
-    return QRect(region_.left(), open_top_, region_.width(), open_bottom_ - open_top_ + 1);
+QRect OcclusionMap::unoccluded_rows() const {
+    return QRect(region_.left(), unoccluded_top_, region_.width(),
+                 unoccluded_bottom_ - unoccluded_top_ + 1);
 }
 
 std::uint64_t OcclusionMap::occluded_bits(int row, int x) const {
@@ -116,7 +120,7 @@ std::uint64_t OcclusionMap::occluded_bits(int row, int x) const {
 }
 
 bool OcclusionMap::occluded(int row, int x0, int x1) const {
-    if (open_in_row_[std::size_t(row - region_.top())] == 0) return true;
+    if (unoccluded_in_row_[std::size_t(row - region_.top())] == 0) return true;
     // Most runs lie within one word.
     const int from = x0 - region_.left(), to = x1 - region_.left();
     if (from / 64 == (to - 1) / 64) {
@@ -128,8 +132,8 @@ bool OcclusionMap::occluded(int row, int x0, int x1) const {
         [](std::uint64_t word, std::uint64_t bits) { return (word & bits) == bits; });
 }
 
-void OcclusionMap::add_open(int row, int x0, int x1, QRect& open) const {
-    if (open_in_row_[std::size_t(row - region_.top())] == 0) return;
+void OcclusionMap::add_unoccluded(int row, int x0, int x1, QRect& reach) const {
+    if (unoccluded_in_row_[std::size_t(row - region_.top())] == 0) return;
     const std::uint64_t* line = row_bits(row);
     const int from = x0 - region_.left(), to = x1 - region_.left();
     int first = -1, last = -1;
@@ -142,7 +146,7 @@ void OcclusionMap::add_open(int row, int x0, int x1, QRect& open) const {
         return true;
     });
     if (first < 0) return;
-    open |= QRect(region_.left() + first, row, last - first + 1, 1);
+    reach |= QRect(region_.left() + first, row, last - first + 1, 1);
 }
 
 void OcclusionMap::occlude(int row, int x0, int x1) {
@@ -150,25 +154,27 @@ void OcclusionMap::occlude(int row, int x0, int x1) {
     x0 = std::max(x0, region_.left());
     x1 = std::min(x1, region_.right() + 1);
     if (x0 >= x1) return;
-    int& open = open_in_row_[std::size_t(row - region_.top())];
+    int& in_row = unoccluded_in_row_[std::size_t(row - region_.top())];
     bit_rows::each_word(row_bits(row), x0 - region_.left(), x1 - region_.left(),
                         [&](std::uint64_t& word, std::uint64_t bits) {
                             const std::uint64_t add = bits & ~word;
                             if (add == 0) return true;
                             word |= add;
                             const int newly = std::popcount(add);
-                            open -= newly;
+                            in_row -= newly;
                             unoccluded_count_ -= newly;
                             return true;
                         });
-    if (open == 0 && (row == open_top_ || row == open_bottom_)) shrink_open_rows();
+    if (in_row == 0 && (row == unoccluded_top_ || row == unoccluded_bottom_))
+        shrink_unoccluded_rows();
 }
 
 QRect OcclusionMap::unoccluded() const {
     if (occluded()) return {};
     int top = region_.height(), bottom = -1, left = region_.width(), right = -1;
-    for (int row = open_top_ - region_.top(); row <= open_bottom_ - region_.top(); ++row) {
-        if (open_in_row_[std::size_t(row)] == 0) continue;
+    for (int row = unoccluded_top_ - region_.top(); row <= unoccluded_bottom_ - region_.top();
+         ++row) {
+        if (unoccluded_in_row_[std::size_t(row)] == 0) continue;
         const std::uint64_t* line = row_bits(region_.top() + row);
         for (int w = 0; w < words_; ++w) {
             const std::uint64_t gaps = ~line[w];
@@ -193,7 +199,7 @@ void OcclusionMap::cover_in_part(int row, int x, double share) {
 bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
     if (occluded()) return false;
     // Rows wholly occluded change nothing that the item's runs there could tell.
-    const QRect active = open_rows();
+    const QRect active = unoccluded_rows();
     // Deep in a pile, most items lie where every pixel of their box is painted over, which
     // is quicker to see than the pixels their shape touches.
     const QRect box = device_rect(item.reach(), active, scale_);
@@ -208,22 +214,22 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
     if (!hidden && shows) {
         // Where the item shows is found before what it paints fully occludes any of it. The
         // runs kept are its band's, which alone cover any of a pixel.
-        QRect open;
+        QRect shown;
         joint_runs(item, active, scale_, [&](const Run& r) {
-            add_open(r.row, r.x0, r.x1, open);
+            add_unoccluded(r.row, r.x0, r.x1, shown);
             return true;
         });
         item_runs(
             item, true, active, scale_,
             [&](const Run& r) {
-                add_open(r.row, r.x0, r.x1, open);
+                add_unoccluded(r.row, r.x0, r.x1, shown);
                 touched.push_back(r);
                 return true;
             },
             exact_edges_);
         walked = true;
-        hidden = open.isEmpty();
-        *shows = open;
+        hidden = shown.isEmpty();
+        *shows = shown;
     } else if (!hidden) {
         hidden = touched_runs(
             item, active, scale_, [&](const Run& r) { return occluded(r.row, r.x0, r.x1); },
@@ -254,9 +260,9 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
     };
     auto cover = [&](const Run& r) {
         for (int x = r.x0; x < r.x1; x += 64) {
-            const std::uint64_t open =
+            const std::uint64_t unoccluded =
                 ~occluded_bits(r.row, x) & bit_rows::between(0, std::min(64, r.x1 - x));
-            for (std::uint64_t bits = open; bits != 0; bits &= bits - 1) {
+            for (std::uint64_t bits = unoccluded; bits != 0; bits &= bits - 1) {
                 const int at = x + std::countr_zero(bits);
                 if (const double share = share_at(at, r.row); share > 0)
                     cover_in_part(r.row, at, share);

@@ -149,8 +149,8 @@ std::vector<canvas::ItemRef> visible_in(const canvas::Surface& surface, Occlusio
             if (shows) shows->push_back(where);
         },
         [&](canvas::Box& box) {
-            const QRect open = occlusion.unoccluded();
-            box = open.isEmpty() ? canvas::Box{} : canvas_box(open, scale);
+            const QRect unoccluded = occlusion.unoccluded();
+            box = unoccluded.isEmpty() ? canvas::Box{} : canvas_box(unoccluded, scale);
         },
         below);
     std::reverse(visible.begin(), visible.end());

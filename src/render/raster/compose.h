@@ -22,7 +22,7 @@ class PixelMask;
 // Surface::settle_below), as the search only reads it.
 std::vector<canvas::ItemRef> visible_in(const canvas::Surface& surface, const QRegion& region,
                                         std::uint64_t below = UINT64_MAX, double scale = 1);
-// The same for the pixels that the occlusion map leaves open, at its scale, which it then
+// The same for the pixels that the occlusion map leaves unoccluded, at its scale, which it then
 // counts as occluded. With `shows`, it is given for each item a rectangle of device pixels outside
 // which its paint changes nothing that shows (see OcclusionMap::admit).
 std::vector<canvas::ItemRef> visible_in(const canvas::Surface& surface, OcclusionMap& occlusion,

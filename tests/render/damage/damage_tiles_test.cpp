@@ -125,7 +125,7 @@ TEST(DamageTiles, AGroupMarkedAtOnceMarksWhatEachItemMarks) {
 }
 
 // Pixels that a paint over the base occludes wholly are damaged no more; those it leaves
-// open stay damaged.
+// unoccluded stay damaged.
 TEST(DamageTiles, ForgetsOnlyWhatIsOccluded) {
     DamageTiles tiles;
     tiles.reset(kCanvas);

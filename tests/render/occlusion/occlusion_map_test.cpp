@@ -188,7 +188,7 @@ TEST_P(OcclusionAtRatio, OccludedPixelsHideWhatLiesBelowAndUntouchedOnesKeepIt) 
 // its paint, over white and over black, changes pixels: short and long strokes, lines that
 // turn corners, every width from 1 to 9, odd ones with their edges between pixels, and on a
 // finer screen edges that fall inside a device pixel. Along the rim of a coloured-in area
-// the pixels left open lie beside such edges: a level stroke that only touches them is culled
+// the pixels left unoccluded lie beside such edges: a level stroke that only touches them is culled
 // there, where the slack for sloping edges would keep it.
 TEST_P(OcclusionAtRatio, LevelStrokesShowOnlyWhereTheyChangePixels) {
     const QRect canvas(0, 0, 300, 60);
@@ -224,7 +224,7 @@ TEST_P(OcclusionAtRatio, LevelStrokesShowOnlyWhereTheyChangePixels) {
             }
         }
     }
-    // The rim: open pixels in one row of device pixels alone, just above a level stroke of
+    // The rim: unoccluded pixels in one row of device pixels alone, just above a level stroke of
     // width 3 along y = 12 (or 13 where that edge would fall inside a pixel), whose band
     // reaches up to 10.5 (or 11.5), where that row ends.
     const int y = ratio * 11 == std::floor(ratio * 11) ? 12 : 13;
