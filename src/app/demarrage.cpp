@@ -13,12 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <mutex>
 #include <new>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "base/mutex.h"
 
 namespace {
 
@@ -242,26 +243,30 @@ void require_address_space() {
 constexpr int kFils = 3;
 
 void exiger_des_fils() {
-    std::mutex verrou;
-    std::condition_variable fin;
-    bool partir = false;
+    // The threads tried wait until they are told to go, which the mutex guards.
+    struct GoSignal {
+        base::Mutex verrou;
+        std::condition_variable fin;
+        bool partir GUARDED_BY(verrou) = false;
+    } go;
     std::vector<std::thread> fils;
     bool manque = false;
     for (int i = 0; i < kFils && !manque; ++i) {
         try {
-            fils.emplace_back([&] {
-                std::unique_lock attente(verrou);
-                fin.wait(attente, [&] { return partir; });
+            fils.emplace_back([&go] {
+                const base::MutexLock attente(go.verrou);
+                while (!go.partir)
+                    go.verrou.wait(go.fin);
             });
         } catch (const std::system_error&) {
             manque = true;
         }
     }
     {
-        const std::lock_guard fini(verrou);
-        partir = true;
+        const base::MutexLock fini(go.verrou);
+        go.partir = true;
     }
-    fin.notify_all();
+    go.fin.notify_all();
     for (std::thread& f : fils)
         f.join();
     if (manque) {
@@ -276,7 +281,7 @@ void exiger_des_fils() {
 // Fits the program to an address space that the system limits, as schools and shared
 // machines do (`ulimit -v`). glibc gives each thread that allocates an arena of its own,
 // up to eight per processor, and each reserves 64 MiB of address space whatever it holds:
-// the band threads and the save dialog's threads would take more than a limit of 1 GiB
+// the strip pool's threads and the save dialog's threads would take more than a limit of 1 GiB
 // by their arenas alone. Two arenas, the event loop's and one that the other threads
 // share, keep the program within a few hundred MiB. Qt's X11 platform maps a piece of
 // the display's memory for each window's pixels, and goes on without it where the mapping
