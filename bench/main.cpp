@@ -49,7 +49,8 @@ QImage::Format backing_store_format(double& ratio) {
 void usage() {
     std::cerr << "pintavo_bench [Google Benchmark flags] [--sizes=1000,10000,...]\n"
                  "              [--scene-at-million=auto|run|skip] [--budget-seconds=S]\n"
-                 "              [--scaled=2,...|none]\n";
+                 "              [--scaled=2,...|none]\n"
+                 "pintavo_bench --list-scenarios\n";
 }
 
 bool starts_with(const std::string& s, const char* prefix) {
@@ -71,11 +72,13 @@ std::vector<double> numbers(const char* p) {
 // own, as Qt takes the screen's scale from the environment once, as it starts. The process
 // takes this one's arguments, writes its results where this one reads them, and its
 // benchmark rows beside this one's, if asked for, in a file whose name carries the ratio.
-bool measure_scaled(double ratio, const std::vector<std::string>& arguments) {
-    QTemporaryFile results;
-    if (!results.open()) return false;
-    results.close();
-    QStringList args = {QString("--at-ratio=%1").arg(ratio), "--results-out=" + results.fileName()};
+bool measure_scaled(double ratio, const std::vector<std::string>& arguments,
+                    bench::Results& results) {
+    QTemporaryFile out_file;
+    if (!out_file.open()) return false;
+    out_file.close();
+    QStringList args = {QString("--at-ratio=%1").arg(ratio),
+                        "--results-out=" + out_file.fileName()};
     for (const std::string& a : arguments) {
         if (starts_with(a, "--scaled=")) continue;
         if (starts_with(a, "--benchmark_out=")) {
@@ -94,12 +97,17 @@ bool measure_scaled(double ratio, const std::vector<std::string>& arguments) {
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
         child.exitCode() != 0)
         return false;
-    return bench::load_results(results.fileName().toStdString());
+    return results.load(out_file.fileName().toStdString());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The scripts that read the results read the table of scenarios from them, or from here.
+    if (argc == 2 && std::strcmp(argv[1], "--list-scenarios") == 0) {
+        std::cout << bench::scenario_table_json() << "\n";
+        return 0;
+    }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     std::string command;
     std::vector<std::string> arguments;
@@ -148,19 +156,21 @@ int main(int argc, char** argv) {
     double ratio = 1;
     const QImage::Format format = backing_store_format(ratio);
     if (format != QImage::Format_Invalid) settings.image_format = format;
+    bench::Session session(settings);
     const bool scaled_for_another = !settings.results_out.empty();
-    if (!scaled_for_another) bench::check_edge_cases();
-    bench::register_scenarios(settings);
+    if (!scaled_for_another) bench::check_edge_cases(session.results);
+    bench::register_scenarios(session);
+    benchmark::AddCustomContext("scenarios", bench::scenario_table_json());
     benchmark::RunSpecifiedBenchmarks();
-    bench::release_drawing();
+    session.drop_world();
     benchmark::Shutdown();
-    if (scaled_for_another) return bench::save_results(settings.results_out) ? 0 : 1;
+    if (scaled_for_another) return session.results.save(settings.results_out) ? 0 : 1;
 
     bench::RunInfo info;
     info.ratio = ratio;
     for (const double other : settings.scaled) {
         if (other == ratio) continue;
-        if (measure_scaled(other, arguments)) {
+        if (measure_scaled(other, arguments, session.results)) {
             info.scaled.push_back(other);
         } else {
             std::cerr << "pintavo_bench: the gestures at a ratio of " << other
@@ -172,6 +182,6 @@ int main(int argc, char** argv) {
                                     : format_name(format);
     info.cpus = int(std::thread::hardware_concurrency());
     info.command = command;
-    bench::print_report(std::cout, info);
+    bench::print_report(std::cout, info, session.results);
     return 0;
 }

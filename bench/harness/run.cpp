@@ -6,57 +6,38 @@
 
 namespace bench {
 
-Settings& settings() {
-    static Settings s;
-    return s;
-}
-
 std::size_t heap_bytes() {
     const struct mallinfo2 m = mallinfo2();
     return m.uordblks + m.hblkhd;
 }
 
-const std::vector<MixItem>& items_for(Drawing d, std::size_t n) {
-    static std::pair<Drawing, std::size_t> cached{Drawing::mix, 0};
-    static std::vector<MixItem> items;
-    if (cached != std::pair{d, n}) {
-        items = {};
-        items = make_drawing(d, n);
-        cached = {d, n};
+const std::vector<MixItem>& Session::items(Drawing d, std::size_t n) {
+    if (items_for_ != std::pair{d, n}) {
+        items_ = {};
+        items_ = make_drawing(d, n);
+        items_for_ = {d, n};
     }
-    return items;
+    return items_;
 }
 
-const std::vector<MixItem>& mix_for(std::size_t n) {
-    return items_for(Drawing::mix, n);
-}
-
-World& world() {
-    static World w;
-    return w;
-}
-
-void drop_world() {
-    World& w = world();
-    w.counter.reset();
-    w.peer.reset();
+void Session::drop_world() {
+    world_.counter.reset();
+    world_.peer.reset();
     drain_events();
 }
 
-World& build_world(PeerKind kind, std::size_t n, Drawing drawing) {
+World& Session::build_world(const Case& c) {
     drop_world();
-    World& w = world();
-    const std::vector<MixItem>& mix = items_for(drawing, n);
-    w.drawing = drawing;
-    w.kind = kind;
-    w.n = n;
-    w.peer = make_peer(kind);
+    World& w = world_;
+    const std::vector<MixItem>& mix = items(c.drawing, c.n);
+    w.built_for = c;
+    w.peer = make_peer(c.kind);
     drain_events();
     const std::size_t before = heap_bytes();
     const Clock::time_point t0 = Clock::now();
     w.peer->build(mix);
     w.build_seconds = micros(Clock::now() - t0) / 1e6;
-    w.bytes_per_item = (double(heap_bytes()) - double(before)) / double(n);
+    w.bytes_per_item = (double(heap_bytes()) - double(before)) / double(c.n);
     if (QWidget* view = w.peer->view()) {
         w.counter = std::make_unique<PaintCounter>(w.peer->painted_widget());
         show_view(view, *w.counter);
@@ -64,30 +45,47 @@ World& build_world(PeerKind kind, std::size_t n, Drawing drawing) {
     return w;
 }
 
-World& world_for(PeerKind kind, std::size_t n, Drawing drawing) {
-    World& w = world();
-    if (w.peer && w.kind == kind && w.n == n && w.drawing == drawing) return w;
-    return build_world(kind, n, drawing);
+World& Session::world_for(const Case& c) {
+    if (world_.peer && world_.built_for == c) return world_;
+    return build_world(c);
 }
 
 bool is_scene(PeerKind kind) {
     return kind == PeerKind::scene_grown || kind == PeerKind::scene_bulk;
 }
 
-std::optional<std::string> skip_reason(Scenario scenario, PeerKind kind, std::size_t n,
-                                       Drawing drawing) {
-    if (!is_scene(kind) || n < 1000000) return std::nullopt;
+std::optional<std::string> Session::skip_reason(const ScenarioRow& row, const Case& c) const {
+    if (!is_scene(c.kind) || c.n < 1000000) return std::nullopt;
     using S = Settings::SceneAtMillion;
-    if (settings().scene_at_million == S::run) return std::nullopt;
-    if (settings().scene_at_million == S::skip) return "skipped on request";
-    if (scenario == Scenario::build) return std::nullopt;
-    const Result* build =
-        find_result(scenario_name(Scenario::build, drawing, settings().ratio), peer_name(kind), n);
-    if (!build || build->value <= 120) return std::nullopt;
+    if (settings.scene_at_million == S::run) return std::nullopt;
+    if (settings.scene_at_million == S::skip) return "skipped on request";
+    const ScenarioRow& build = scenario_row("build");
+    if (&row == &build) return std::nullopt;
+    const Result* built =
+        results.find(scenario_name(build, c.drawing, settings.ratio), peer_name(c.kind), c.n);
+    if (!built || built->value <= 120) return std::nullopt;
     char buf[120];
     std::snprintf(buf, sizeof buf, "skipped: its build took %.0f s, past two minutes",
-                  build->value);
+                  built->value);
     return std::string(buf);
+}
+
+void Run::report_part(const char* part, Samples& samples) {
+    const ScenarioRow& row = scenario_row(part);
+    Result r = result_;
+    r.scenario = scenario_name(row, case_.drawing, settings().ratio);
+    r.set(samples.summary());
+    session_.results.record(r);
+    state_.counters[row.figure_counter] = r.median_us;
+    state_.counters[row.p99_counter] = r.p99_us;
+}
+
+std::string Run::part_figures(const char* part, Samples& samples) {
+    const ScenarioRow& row = scenario_row(part);
+    char out[96];
+    std::snprintf(out, sizeof out, " %s=%.3f %s=%.3f", row.figure_counter, samples.quantile(0.5),
+                  row.p99_counter, samples.quantile(0.99));
+    return out;
 }
 
 }  // namespace bench

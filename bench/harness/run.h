@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "bench/drawings/item_mix.h"
 #include "bench/harness/samples.h"
@@ -17,14 +18,11 @@
 #include "bench/peers/peer.h"
 #include "bench/report/report.h"
 
-// What every scenario runs in: the settings of the run, the drawing that scenarios share,
-// the skip policy and the timing of events.
+// What every scenario runs in: the session that holds the run's settings, the drawing that
+// scenarios share and what they found; the skip policy and the timing of events.
 namespace bench {
 
 using Clock = std::chrono::steady_clock;
-
-// The run's settings, as main gave them.
-Settings& settings();
 
 inline double micros(Clock::duration d) {
     return std::chrono::duration<double, std::micro>(d).count();
@@ -32,58 +30,82 @@ inline double micros(Clock::duration d) {
 
 std::size_t heap_bytes();
 
-// The seeded drawing of n items, built once and kept while scenarios ask for the same one.
-const std::vector<MixItem>& items_for(Drawing d, std::size_t n);
-const std::vector<MixItem>& mix_for(std::size_t n);
-
-// The drawing that the scenarios of one implementation and one size share, built by the
-// first of them and thrown away when another pair needs its own.
-struct World {
-    Drawing drawing = Drawing::mix;
+// What one benchmark runs on: an implementation, a drawing and its size.
+struct Case {
     PeerKind kind = PeerKind::pintavo;
     std::size_t n = 0;
+    Drawing drawing = Drawing::mix;
+    bool operator==(const Case&) const = default;
+};
+
+// A drawing built in an implementation, with its view shown.
+struct World {
+    Case built_for;
     std::unique_ptr<Peer> peer;
     std::unique_ptr<PaintCounter> counter;
     double build_seconds = 0;
     double bytes_per_item = 0;
 };
 
-World& world();
-void drop_world();
-World& build_world(PeerKind kind, std::size_t n, Drawing drawing = Drawing::mix);
-World& world_for(PeerKind kind, std::size_t n, Drawing drawing = Drawing::mix);
-bool is_scene(PeerKind kind);
+// What one process of the benchmark keeps from its start to its report. One drawing is
+// built at a time, as those of 10^6 items take much memory. Registration runs the rows of
+// one case one after another, and each finds the case's drawing as the row before left it
+// (with ingest's segments on it, say, or raised in parts): building a scene of 10^5 items
+// afresh for each row would take minutes.
+class Session {
+  public:
+    explicit Session(Settings settings) : settings(std::move(settings)) {}
 
-// Why a scenario is not measured for an implementation at this size, if it is not. A
-// scene of a million items is built, and measured further only if that build took at most
-// two minutes.
-std::optional<std::string> skip_reason(Scenario scenario, PeerKind kind, std::size_t n,
-                                       Drawing drawing);
+    const Settings settings;
+    Results results;
+
+    // The seeded items of a drawing of n items, kept while scenarios ask for the same one.
+    const std::vector<MixItem>& items(Drawing d, std::size_t n);
+    // The drawing of the case, built unless it is the one built last.
+    World& world_for(const Case& c);
+    // The drawing of the case built afresh.
+    World& build_world(const Case& c);
+    // The drawing built last thrown away. Its widgets must go before the application
+    // object, which a run filtered to a few scenarios would otherwise outlive.
+    void drop_world();
+
+    // Why a row is not measured for the case, if it is not. A scene of a million items is
+    // built, and measured further only if that build took at most two minutes.
+    std::optional<std::string> skip_reason(const ScenarioRow& row, const Case& c) const;
+
+  private:
+    std::pair<Drawing, std::size_t> items_for_{Drawing::mix, 0};
+    std::vector<MixItem> items_;
+    World world_;
+};
+
+bool is_scene(PeerKind kind);
 
 // The common frame of a scenario: the skip, the drawing, per-event times, paints that never
 // came, the time budget, and what gets reported.
 class Run {
   public:
-    Run(benchmark::State& state, Scenario scenario, PeerKind kind, std::size_t n,
-        Drawing drawing = Drawing::mix)
-        : state_(state),
-          scenario_(scenario),
-          kind_(kind),
-          n_(n),
-          drawing_(drawing),
-          started_(Clock::now()) {
-        result_.scenario = scenario_name(scenario, drawing, settings().ratio);
-        result_.peer = peer_name(kind);
-        result_.n = n;
-        if (const auto why = skip_reason(scenario_, kind, n, drawing)) {
+    Run(benchmark::State& state, Session& session, const ScenarioRow& row, const Case& c)
+        : state_(state), session_(session), row_(row), case_(c), started_(Clock::now()) {
+        result_.scenario = scenario_name(row, c.drawing, session.settings.ratio);
+        result_.peer = row.peer ? row.peer : peer_name(c.kind);
+        result_.n = c.n;
+        if (const auto why = session.skip_reason(row, c)) {
             result_.note = *why;
             state.SkipWithError(why->c_str());
-            record(result_);
+            session.results.record(result_);
         }
     }
 
     bool skipped() const { return !result_.note.empty(); }
-    World& world() { return world_for(kind_, n_, drawing_); }
+    World& world() { return session_.world_for(case_); }
+    benchmark::State& state() { return state_; }
+    Session& session() { return session_; }
+    const Settings& settings() const { return session_.settings; }
+    const ScenarioRow& row() const { return row_; }
+    const Case& at() const { return case_; }
+    // The seeded items of the case's drawing.
+    const std::vector<MixItem>& items() { return session_.items(case_.drawing, case_.n); }
 
     // Times one event; with a view, until the view has painted what changed. The time goes
     // to the scenario's own samples unless others are given.
@@ -136,11 +158,17 @@ class Run {
             if (missed_) state_.counters["missed_paints"] = missed_;
             if (result_.max_rounds) state_.counters["max_rounds"] = result_.max_rounds;
         }
-        record(result_);
+        session_.results.record(result_);
     }
 
+    // Per-event times of a part of this row's run, recorded as a row of its own, with the
+    // part's figures among this run's counters.
+    void report_part(const char* part, Samples& samples);
+    // The figures of a part, in the form a message of a run cut short carries them.
+    static std::string part_figures(const char* part, Samples& samples);
+
     Result& result() { return result_; }
-    Drawing drawing() const { return drawing_; }
+    Drawing drawing() const { return case_.drawing; }
     void add_sample(double us) { samples_.add(us); }
 
   private:
@@ -148,18 +176,15 @@ class Run {
         result_.set(samples_.summary());
         result_.missed_paints = missed_;
     }
-    // The figure plotted: the mean for the queries, which run many times, the median for
-    // the rest.
+    // The figure plotted, as the row says.
     double headline() const {
-        return scenario_ == Scenario::hit || scenario_ == Scenario::overlap ? result_.mean_us
-                                                                            : result_.median_us;
+        return row_.headline == Pick::mean ? result_.mean_us : result_.median_us;
     }
 
     benchmark::State& state_;
-    Scenario scenario_;
-    PeerKind kind_;
-    std::size_t n_;
-    Drawing drawing_;
+    Session& session_;
+    const ScenarioRow& row_;
+    Case case_;
     Clock::time_point started_;
     Samples samples_;
     int missed_ = 0;

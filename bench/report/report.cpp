@@ -23,30 +23,6 @@ const std::string kPeers[] = {peer_name(kAllPeers[0]), peer_name(kAllPeers[1]),
                               peer_name(kAllPeers[2]), peer_name(kAllPeers[3])};
 static_assert(std::size(kAllPeers) == 4);
 
-using Key = std::tuple<std::size_t, std::string, std::string>;  // n, scenario, peer
-
-struct AnswerSet {
-    Answers answers;
-    std::vector<canvas::Point> probes;
-};
-struct EdgeCaseResult {
-    std::vector<Disagreement> found;
-    std::size_t probes = 0;
-};
-
-std::map<Key, Result>& results() {
-    static std::map<Key, Result> r;
-    return r;
-}
-std::map<std::pair<std::size_t, std::string>, AnswerSet>& answer_sets() {
-    static std::map<std::pair<std::size_t, std::string>, AnswerSet> a;
-    return a;
-}
-std::vector<std::pair<std::string, EdgeCaseResult>>& edge_case_results() {
-    static std::vector<std::pair<std::string, EdgeCaseResult>> e;
-    return e;
-}
-
 std::string format_time(double us) {
     char buf[32];
     if (us < 1) {
@@ -77,97 +53,93 @@ std::string format_ratio(double peer, double pintavo) {
 
 // One line of the table: a label, the figure of each implementation, and each peer's figure
 // over Pintavo's, so that a ratio above 1 means Pintavo is that many times faster or leaner.
-struct Row {
+struct Line {
     std::string label;
-    Scenario scenario;
+    const ScenarioRow* row;
     Drawing drawing;
-    enum class Pick { mean, median, p99, value } pick;
-    enum class Unit { time, bytes, seconds } unit;
+    Pick pick;
     double ratio = 1;  // of the screen it was measured on
 
-    std::string name() const { return scenario_name(scenario, drawing, ratio); }
+    std::string name() const { return scenario_name(*row, drawing, ratio); }
 };
 
-const Row kMixRows[] = {
-    {"build, whole drawing", Scenario::build, Drawing::mix, Row::Pick::value, Row::Unit::seconds},
-    {"bytes per item", Scenario::bytes, Drawing::mix, Row::Pick::value, Row::Unit::bytes},
-    {"item under pointer", Scenario::hit, Drawing::mix, Row::Pick::mean, Row::Unit::time},
-    {"tag by overlap", Scenario::overlap, Drawing::mix, Row::Pick::mean, Row::Unit::time},
-    {"raise 1 %", Scenario::raise_1, Drawing::mix, Row::Pick::median, Row::Unit::time},
-    {"raise 10 %", Scenario::raise_10, Drawing::mix, Row::Pick::median, Row::Unit::time},
-    {"raise 50 %", Scenario::raise_50, Drawing::mix, Row::Pick::median, Row::Unit::time},
-    {"full repaint", Scenario::repaint, Drawing::mix, Row::Pick::median, Row::Unit::time},
-    {"ingest, median", Scenario::ingest, Drawing::mix, Row::Pick::median, Row::Unit::time},
-    {"ingest, p99", Scenario::ingest, Drawing::mix, Row::Pick::p99, Row::Unit::time},
-    {"rect drag, median", Scenario::rect_drag, Drawing::mix, Row::Pick::median, Row::Unit::time},
-    {"rect drag, p99", Scenario::rect_drag, Drawing::mix, Row::Pick::p99, Row::Unit::time},
-    {"group drag, median", Scenario::group_drag, Drawing::mix, Row::Pick::median, Row::Unit::time},
-    {"group drag, p99", Scenario::group_drag, Drawing::mix, Row::Pick::p99, Row::Unit::time},
-    {"delete every item", Scenario::delete_all, Drawing::mix, Row::Pick::median, Row::Unit::time},
-};
+const char* pick_word(Pick p) {
+    return p == Pick::p99 ? "p99" : p == Pick::mean ? "mean" : "median";
+}
 
-// The mix's rows, then each dense drawing's: how long it takes to build, and each gesture of
-// a right-button drag and a freehand line on top of it; then the right-button gesture again
-// on each scaled screen.
-std::vector<Row> all_rows(const std::vector<double>& scaled) {
-    std::vector<Row> rows(std::begin(kMixRows), std::end(kMixRows));
-    using P = Row::Pick;
+// The mix's rows, then each dense drawing's: how long it takes to build, under the
+// drawing's name, and each gesture on top of it; then the gestures again on each scaled
+// screen. A row of two figures on the mix says which each line shows; on a dense drawing
+// every time does.
+std::vector<Line> all_lines(const std::vector<double>& scaled) {
+    std::vector<Line> lines;
+    for (const ScenarioRow& row : scenario_table()) {
+        if (!runs_on(row, Drawing::mix) || !row.label) continue;
+        const bool two = row.shown[1] != Pick::none;
+        for (const Pick p : row.shown) {
+            if (p == Pick::none) continue;
+            lines.push_back({std::string(row.label) + (two ? std::string(", ") + pick_word(p) : ""),
+                             &row, Drawing::mix, p});
+        }
+    }
     for (const Drawing d : kDenseDrawings) {
-        rows.push_back(
-            {drawing_label(d) + ": build", Scenario::build, d, P::value, Row::Unit::seconds});
-        for (const auto& [label, scenario, pick] :
-             {std::tuple{"  right press, median", Scenario::press, P::median},
-              {"  right press, p99", Scenario::press, P::p99},
-              {"  drag motion, median", Scenario::drag, P::median},
-              {"  drag motion, p99", Scenario::drag, P::p99},
-              {"  release, p99", Scenario::release, P::p99},
-              {"  freehand on top, p99", Scenario::freehand, P::p99}}) {
-            rows.push_back({label, scenario, d, pick, Row::Unit::time});
+        for (const ScenarioRow& row : scenario_table()) {
+            if (!runs_on(row, d) || !row.label) continue;
+            for (const Pick p : row.shown) {
+                if (p == Pick::none) continue;
+                const std::string label = row.unit == Unit::time
+                                              ? std::string("  ") + row.label + ", " + pick_word(p)
+                                              : drawing_label(d) + ": " + row.name;
+                lines.push_back({label, &row, d, p});
+            }
         }
         for (const double ratio : scaled) {
             char at[24];
             std::snprintf(at, sizeof at, " x%g", ratio);
-            for (const auto& [label, scenario, pick] :
-                 {std::tuple{"  right press", Scenario::press, P::median},
-                  {"  right press", Scenario::press, P::p99},
-                  {"  drag motion", Scenario::drag, P::median},
-                  {"  drag motion", Scenario::drag, P::p99},
-                  {"  release", Scenario::release, P::p99}}) {
-                const std::string what =
-                    std::string(label) + at + (pick == P::median ? ", median" : ", p99");
-                rows.push_back({what, scenario, d, pick, Row::Unit::time, ratio});
+            for (const ScenarioRow& row : scenario_table()) {
+                if (!runs_on(row, d) || !row.label || row.unit != Unit::time ||
+                    !measured_by(row).on_scaled_screens)
+                    continue;
+                for (const Pick p : row.shown) {
+                    if (p == Pick::none) continue;
+                    lines.push_back({std::string("  ") + row.label + at + ", " + pick_word(p), &row,
+                                     d, p, ratio});
+                }
             }
         }
     }
-    return rows;
+    return lines;
 }
 
-double pick(const Result& r, Row::Pick p) {
+double pick(const Result& r, Pick p) {
     switch (p) {
-        case Row::Pick::mean:
+        case Pick::none:
+            return 0;
+        case Pick::mean:
             return r.mean_us;
-        case Row::Pick::median:
+        case Pick::median:
             return r.median_us;
-        case Row::Pick::p99:
+        case Pick::p99:
             return r.p99_us;
-        case Row::Pick::value:
+        case Pick::value:
             return r.value;
     }
     return 0;
 }
 
-std::string cell(const Result* r, const Row& row) {
+std::string cell(const Result* r, const Line& line) {
     if (!r) return "-";
     if (!r->note.empty() && r->events == 0) return "skipped";
-    const double v = pick(*r, row.pick);
-    std::string s = row.unit == Row::Unit::time    ? format_time(v)
-                    : row.unit == Row::Unit::bytes ? format_plain(v, "B")
-                                                   : format_time(v * 1e6);
+    const double v = pick(*r, line.pick);
+    const Unit unit = line.row->unit;
+    std::string s = unit == Unit::time    ? format_time(v)
+                    : unit == Unit::bytes ? format_plain(v, "B")
+                                          : format_time(v * 1e6);
     if (!r->note.empty()) s += "*";
     return s;
 }
 
-void print_goal(std::ostream& out, const char* what, const Result* r, Row::Pick p, double limit,
+void print_goal(std::ostream& out, const char* what, const Result* r, Pick p, double limit,
                 bool (*ok)(double, double)) {
     char buf[200];
     if (!r || r->events == 0) {
@@ -182,13 +154,13 @@ void print_goal(std::ostream& out, const char* what, const Result* r, Row::Pick 
 
 }  // namespace
 
-void record(const Result& result) {
-    results()[{result.n, result.scenario, result.peer}] = result;
+void Results::record(const Result& result) {
+    rows[{result.n, result.scenario, result.peer}] = result;
 }
 
-bool save_results(const std::string& path) {
+bool Results::save(const std::string& path) const {
     QJsonArray all;
-    for (const auto& [key, r] : results()) {
+    for (const auto& [key, r] : rows) {
         all.append(QJsonObject{{"scenario", QString::fromStdString(r.scenario)},
                                {"peer", QString::fromStdString(r.peer)},
                                {"n", qint64(r.n)},
@@ -206,7 +178,7 @@ bool save_results(const std::string& path) {
     return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(all).toJson()) >= 0;
 }
 
-bool load_results(const std::string& path) {
+bool Results::load(const std::string& path) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) return false;
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
@@ -231,24 +203,30 @@ bool load_results(const std::string& path) {
     return true;
 }
 
-const Result* find_result(const std::string& scenario, const std::string& peer, std::size_t n) {
-    const auto it = results().find({n, scenario, peer});
-    return it == results().end() ? nullptr : &it->second;
+const Result* Results::find(const std::string& scenario, const std::string& peer,
+                            std::size_t n) const {
+    const auto it = rows.find({n, scenario, peer});
+    return it == rows.end() ? nullptr : &it->second;
 }
 
-void record_answers(std::size_t n, const std::string& peer, Answers answers,
-                    std::vector<canvas::Point> probes) {
-    answer_sets()[{n, peer}] = {std::move(answers), std::move(probes)};
+void Results::record_answers(std::size_t n, const std::string& peer, Answers answers,
+                             std::vector<canvas::Point> probes) {
+    answer_sets[{n, peer}] = {std::move(answers), std::move(probes)};
 }
 
-void record_edge_cases(const std::string& peer, std::vector<Disagreement> found,
-                       std::size_t probes) {
-    edge_case_results().push_back({peer, {std::move(found), probes}});
+void Results::record_edge_cases(const std::string& peer, std::vector<Disagreement> found,
+                                std::size_t probes) {
+    edge_cases.push_back({peer, {std::move(found), probes}});
 }
 
-void print_report(std::ostream& out, const RunInfo& info) {
+void print_report(std::ostream& out, const RunInfo& info, const Results& results) {
+    // What Qt alone takes, beside the rows it bounds from below.
+    const ScenarioRow& fill = scenario_row("fill");
+    const ScenarioRow& stroke_row = scenario_row("stroke");
+    std::vector<double> with_scaled = {1};
+    with_scaled.insert(with_scaled.end(), info.scaled.begin(), info.scaled.end());
     std::set<std::size_t> sizes;
-    for (const auto& [key, r] : results()) {
+    for (const auto& [key, r] : results.rows) {
         if (std::get<0>(key) > 0) sizes.insert(std::get<0>(key));
     }
     char buf[400];
@@ -275,11 +253,11 @@ void print_report(std::ostream& out, const RunInfo& info) {
                       kPeers[0].c_str(), kPeers[1].c_str(), kPeers[2].c_str(), kPeers[3].c_str(),
                       "grown/P", "bulk/P", "scan/P");
         out << buf;
-        for (const Row& row : all_rows(info.scaled)) {
+        for (const Line& line : all_lines(info.scaled)) {
             const Result* r[4];
             bool any = false;
             for (int i = 0; i < 4; ++i) {
-                r[i] = find_result(row.name(), kPeers[i], n);
+                r[i] = results.find(line.name(), kPeers[i], n);
                 any = any || r[i];
             }
             if (!any) continue;
@@ -287,21 +265,21 @@ void print_report(std::ostream& out, const RunInfo& info) {
             for (int i = 1; i < 4; ++i) {
                 const bool usable = r[0] && r[i] && r[0]->events > 0 && r[i]->events > 0;
                 ratios[i - 1] =
-                    usable ? format_ratio(pick(*r[i], row.pick), pick(*r[0], row.pick)) : "-";
+                    usable ? format_ratio(pick(*r[i], line.pick), pick(*r[0], line.pick)) : "-";
             }
             std::snprintf(buf, sizeof buf, "%-24s %12s %12s %12s %12s | %9s %9s %9s\n",
-                          row.label.c_str(), cell(r[0], row).c_str(), cell(r[1], row).c_str(),
-                          cell(r[2], row).c_str(), cell(r[3], row).c_str(), ratios[0].c_str(),
+                          line.label.c_str(), cell(r[0], line).c_str(), cell(r[1], line).c_str(),
+                          cell(r[2], line).c_str(), cell(r[3], line).c_str(), ratios[0].c_str(),
                           ratios[1].c_str(), ratios[2].c_str());
             out << buf;
         }
-        if (const Result* floor = find_result(scenario_name(Scenario::fill), "qimage", 0)) {
+        if (const Result* floor = results.find(scenario_name(fill), fill.peer, 0)) {
             std::snprintf(buf, sizeof buf, "%-24s %12s   (QImage::fill of the same image)\n",
                           "repaint floor", format_time(floor->median_us).c_str());
             out << buf;
         }
         for (int i = 0; i < 4; ++i) {
-            for (const auto& [key, r] : results()) {
+            for (const auto& [key, r] : results.rows) {
                 if (std::get<0>(key) != n || std::get<2>(key) != kPeers[i]) continue;
                 if (!r.note.empty())
                     out << "  " << kPeers[i] << " " << std::get<1>(key) << ": " << r.note << "\n";
@@ -310,21 +288,21 @@ void print_report(std::ostream& out, const RunInfo& info) {
             }
         }
         int missed = 0;
-        for (const auto& [key, r] : results()) {
+        for (const auto& [key, r] : results.rows) {
             if (std::get<0>(key) == n) missed += r.missed_paints;
         }
         if (missed) out << "  paints that never came: " << missed << "\n";
         out << "  most rounds of QCoreApplication::processEvents before a view painted:";
         for (int i = 0; i < 3; ++i) {
             int most = 0;
-            for (const auto& [key, r] : results()) {
+            for (const auto& [key, r] : results.rows) {
                 if (std::get<0>(key) == n && std::get<2>(key) == kPeers[i])
                     most = std::max(most, r.max_rounds);
             }
             out << " " << kPeers[i] << " " << most << (i < 2 ? "," : "\n");
         }
-        const auto ref = answer_sets().find({n, kPeers[0]});
-        if (ref != answer_sets().end()) {
+        const auto ref = results.answer_sets.find({n, kPeers[0]});
+        if (ref != results.answer_sets.end()) {
             const Answers& expected = ref->second.answers;
             std::size_t picked = 0;
             for (const std::vector<Index>& set : expected.picked)
@@ -334,8 +312,8 @@ void print_report(std::ostream& out, const RunInfo& info) {
                    "squares caught "
                 << picked << " items in all:\n";
             for (int i = 1; i < 4; ++i) {
-                const auto other = answer_sets().find({n, kPeers[i]});
-                if (other == answer_sets().end()) continue;
+                const auto other = results.answer_sets.find({n, kPeers[i]});
+                if (other == results.answer_sets.end()) continue;
                 const Answers& got = other->second.answers;
                 int hit = 0, sets = 0;
                 std::size_t extra = 0, missing = 0;
@@ -362,10 +340,10 @@ void print_report(std::ostream& out, const RunInfo& info) {
             }
         }
     }
-    if (!edge_case_results().empty()) {
+    if (!results.edge_cases.empty()) {
         out << "\nHand-made drawing on the borders of the drawn-area rules (lines of no length, "
                "points one pixel away, inside hollow and filled shapes, text boxes):\n";
-        for (const auto& [peer, e] : edge_case_results()) {
+        for (const auto& [peer, e] : results.edge_cases) {
             int hit = 0, pickd = 0;
             for (const Disagreement& d : e.found)
                 ++(d.pick ? pickd : hit);
@@ -387,75 +365,54 @@ void print_report(std::ostream& out, const RunInfo& info) {
     const std::size_t big = 1000000, mid = 100000, small = 1000;
     auto at_most = [](double v, double limit) { return v <= limit; };
     out << "\nGoals at N = 10^6 (Pintavo):\n";
-    const struct {
-        const char* what;
-        Scenario scenario;
-        Row::Pick pick;
-        double limit_us;
-    } goals_at_big[] = {
-        {"ingest p99 <= 100 us", Scenario::ingest, Row::Pick::p99, 100},
-        {"rect drag p99 <= 100 us", Scenario::rect_drag, Row::Pick::p99, 100},
-        {"item under pointer <= 2 us", Scenario::hit, Row::Pick::mean, 2},
-        {"tag by overlap <= 2 us", Scenario::overlap, Row::Pick::mean, 2},
-        {"group drag step <= 1 ms", Scenario::group_drag, Row::Pick::p99, 1000},
-        {"delete every item <= 20 ms", Scenario::delete_all, Row::Pick::median, 20000},
-    };
-    for (const auto& g : goals_at_big) {
-        print_goal(out, g.what, find_result(scenario_name(g.scenario), kPeers[0], big), g.pick,
-                   g.limit_us, at_most);
+    for (const ScenarioRow& row : scenario_table()) {
+        if (!row.goal.what) continue;
+        print_goal(out, row.goal.what, results.find(scenario_name(row), kPeers[0], big),
+                   row.goal.pick, row.goal.limit_us, at_most);
     }
     out << "Dense drawings (Pintavo): every gesture within a frame, p99 <= 16 ms:\n";
     for (const Drawing drawing : kDenseDrawings) {
         for (const std::size_t n : {std::size_t{10000}, mid, big}) {
-            for (const Scenario part :
-                 {Scenario::press, Scenario::drag, Scenario::release, Scenario::freehand}) {
-                const std::string scenario = scenario_name(part, drawing);
-                std::snprintf(buf, sizeof buf, "%s at %zu", scenario.c_str(), n);
-                print_goal(out, buf, find_result(scenario, kPeers[0], n), Row::Pick::p99, 16000,
-                           at_most);
-            }
-            for (const double ratio : info.scaled) {
-                for (const Scenario part : {Scenario::press, Scenario::drag, Scenario::release}) {
-                    const std::string scenario = scenario_name(part, drawing, ratio);
+            for (const double ratio : with_scaled) {
+                for (const ScenarioRow& row : scenario_table()) {
+                    if (row.goal.what || row.goal.pick == Pick::none || !runs_on(row, drawing) ||
+                        (ratio != 1 && !measured_by(row).on_scaled_screens))
+                        continue;
+                    const std::string scenario = scenario_name(row, drawing, ratio);
                     std::snprintf(buf, sizeof buf, "%s at %zu", scenario.c_str(), n);
-                    print_goal(out, buf, find_result(scenario, kPeers[0], n), Row::Pick::p99, 16000,
-                               at_most);
+                    print_goal(out, buf, results.find(scenario, kPeers[0], n), row.goal.pick,
+                               row.goal.limit_us, at_most);
                 }
             }
         }
     }
-    if (const Result* stroke = find_result(scenario_name(Scenario::stroke), "qpainter", 0)) {
+    if (const Result* stroke = results.find(scenario_name(stroke_row), stroke_row.peer, 0)) {
         out << "  stroke floor: " << format_time(stroke->median_us)
             << " an item painted by Qt, antialiased, on one thread (" << stroke->detail << ")\n";
     }
     out << "Growth, Pintavo at 10^6 over 10^3 (goal: within 3x):\n";
-    for (const auto& [scenario, p] :
-         {std::pair{Scenario::ingest, Row::Pick::p99},
-          std::pair{Scenario::rect_drag, Row::Pick::p99}, std::pair{Scenario::hit, Row::Pick::mean},
-          std::pair{Scenario::overlap, Row::Pick::mean}}) {
-        const std::string name = scenario_name(scenario);
-        const Result* a = find_result(name, kPeers[0], small);
-        const Result* b = find_result(name, kPeers[0], big);
+    for (const ScenarioRow& row : scenario_table()) {
+        if (row.growth == Pick::none) continue;
+        const std::string name = scenario_name(row);
+        const Result* a = results.find(name, kPeers[0], small);
+        const Result* b = results.find(name, kPeers[0], big);
         if (!a || !b || a->events == 0 || b->events == 0) continue;
         std::snprintf(buf, sizeof buf, "  %-12s %s\n", name.c_str(),
-                      format_ratio(pick(*b, p), pick(*a, p)).c_str());
+                      format_ratio(pick(*b, row.growth), pick(*a, row.growth)).c_str());
         out << buf;
     }
     out << "Against QGraphicsScene at N = 10^5 (goals: ingest, group drag >= 20x; item under "
            "pointer, overlap >= 10x; bytes >= 10x; full repaint >= 5x):\n";
-    for (const auto& [scenario, p] :
-         {std::pair{Scenario::ingest, Row::Pick::median}, std::pair{Scenario::hit, Row::Pick::mean},
-          std::pair{Scenario::overlap, Row::Pick::mean},
-          std::pair{Scenario::group_drag, Row::Pick::median},
-          std::pair{Scenario::bytes, Row::Pick::value},
-          std::pair{Scenario::repaint, Row::Pick::median}}) {
-        const std::string name = scenario_name(scenario);
-        const Result* ours = find_result(name, kPeers[0], mid);
+    for (const ScenarioRow& row : scenario_table()) {
+        if (!row.against_scene) continue;
+        const std::string name = scenario_name(row);
+        const Pick p = row.unit == Unit::time ? row.headline : Pick::value;
+        const Result* ours = results.find(name, kPeers[0], mid);
         if (!ours || ours->events == 0) continue;
         std::snprintf(buf, sizeof buf, "  %-12s", name.c_str());
         out << buf;
         for (const std::string& peer : {kPeers[1], kPeers[2]}) {
-            const Result* theirs = find_result(name, peer, mid);
+            const Result* theirs = results.find(name, peer, mid);
             if (!theirs || theirs->events == 0) continue;
             out << " " << peer << " " << format_ratio(pick(*theirs, p), pick(*ours, p));
         }

@@ -8,31 +8,32 @@
 #include "bench/drawings/item_mix.h"
 #include "bench/harness/run.h"
 
-// The scenarios, one function each, that registration.cpp registers.
+// The scenarios, one function each, that the rows of table.cpp run. Each is given the run
+// of one row on one case, which holds the session and the drawing to measure.
 namespace bench {
 
 // Building a drawing, and the answers to compare that it gives once built.
-void build_scenario(benchmark::State& state, PeerKind kind, std::size_t n,
-                    Drawing drawing = Drawing::mix);
+void build_scenario(Run& run);
 // Queries: the item under the pointer, tagging by the pick square.
-void hit_scenario(benchmark::State& state, PeerKind kind, std::size_t n);
-void overlap_scenario(benchmark::State& state, PeerKind kind, std::size_t n);
-// Edits with the view brought up to date.
-void raise_scenario(benchmark::State& state, PeerKind kind, std::size_t n, int percent);
-void ingest_scenario(benchmark::State& state, PeerKind kind, std::size_t n);
-void rect_drag_scenario(benchmark::State& state, PeerKind kind, std::size_t n);
-void group_drag_scenario(benchmark::State& state, PeerKind kind, std::size_t n);
-void delete_scenario(benchmark::State& state, PeerKind kind, std::size_t n);
+void hit_scenario(Run& run);
+void overlap_scenario(Run& run);
+// Edits with the view brought up to date: raising a share of the items, given in per cent.
+template <int percent>
+void raise_scenario(Run& run);
+void ingest_scenario(Run& run);
+void rect_drag_scenario(Run& run);
+void group_drag_scenario(Run& run);
+void delete_scenario(Run& run);
 // Paints: a full repaint, and what Qt alone takes.
-void repaint_scenario(benchmark::State& state, PeerKind kind, std::size_t n);
-void fill_floor(benchmark::State& state);
-void stroke_floor(benchmark::State& state);
+void repaint_scenario(Run& run);
+void fill_floor(Run& run);
+void stroke_floor(Run& run);
 // Gestures on the dense drawings.
-void gesture_scenario(benchmark::State& state, Drawing drawing, PeerKind kind, std::size_t n);
-void freehand_scenario(benchmark::State& state, Drawing drawing, PeerKind kind, std::size_t n);
+void gesture_scenario(Run& run);
+void freehand_scenario(Run& run);
 
 // Freehand motions on top of the drawing, one segment each, for ingest and freehand.
-void add_segments(benchmark::State& state, Run& run, StrokeWalker pen);
+void add_segments(Run& run, StrokeWalker pen);
 // The items that a square around a point holds once it has grown to hold `count` of them.
 std::vector<Index> square_group(const std::vector<MixItem>& mix, canvas::Point centre,
                                 std::size_t count);

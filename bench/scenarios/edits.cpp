@@ -56,32 +56,32 @@ std::vector<Index> square_group(const std::vector<MixItem>& mix, canvas::Point c
     return members(hi);
 }
 
-void raise_scenario(benchmark::State& state, PeerKind kind, std::size_t n, int percent) {
-    const Scenario scenario = percent == 1    ? Scenario::raise_1
-                              : percent == 10 ? Scenario::raise_10
-                                              : Scenario::raise_50;
-    Run run(state, scenario, kind, n);
+template <int percent>
+void raise_scenario(Run& run) {
     if (run.skipped()) return;
     Peer& peer = *run.world().peer;
     peer.untag();
-    peer.tag_all(square_group(mix_for(n), {960, 540}, n * std::size_t(percent) / 100));
+    peer.tag_all(square_group(run.items(), {960, 540}, run.at().n * std::size_t(percent) / 100));
     drain_events();
-    for (auto _ : state) {
+    for (auto _ : run.state()) {
         run.event([](Peer& p) { p.raise_tagged(); });
         if (run.over_budget()) break;
     }
     peer.untag();
     run.finish();
 }
+template void raise_scenario<1>(Run& run);
+template void raise_scenario<10>(Run& run);
+template void raise_scenario<50>(Run& run);
 
 // Freehand motions on top of the drawing, each adding one segment that the pen gives, with
 // the view brought up to date. The drawing is built and its paints are done before the first
 // motion is timed.
-void add_segments(benchmark::State& state, Run& run, StrokeWalker pen) {
+void add_segments(Run& run, StrokeWalker pen) {
     if (run.skipped()) return;
     run.world();
     drain_events();
-    for (auto _ : state) {
+    for (auto _ : run.state()) {
         const MixItem segment = pen.next_segment();
         run.event([&](Peer& peer) { peer.add(segment); });
         if (run.over_budget()) break;
@@ -89,13 +89,11 @@ void add_segments(benchmark::State& state, Run& run, StrokeWalker pen) {
     run.finish();
 }
 
-void ingest_scenario(benchmark::State& state, PeerKind kind, std::size_t n) {
-    Run run(state, Scenario::ingest, kind, n);
-    add_segments(state, run, StrokeWalker(99));
+void ingest_scenario(Run& run) {
+    add_segments(run, StrokeWalker(99));
 }
 
-void rect_drag_scenario(benchmark::State& state, PeerKind kind, std::size_t n) {
-    Run run(state, Scenario::rect_drag, kind, n);
+void rect_drag_scenario(Run& run) {
     if (run.skipped()) return;
     // The press makes the small start rectangle, as the rectangle tool does.
     const canvas::Point anchor{700, 400};
@@ -107,7 +105,7 @@ void rect_drag_scenario(benchmark::State& state, PeerKind kind, std::size_t n) {
     run.world().peer->add(start);
     drain_events();
     int i = 0;
-    for (auto _ : state) {
+    for (auto _ : run.state()) {
         const canvas::Point pointer{anchor.x + 150 + int(std::lround(120 * std::sin(i / 9.0))),
                                     anchor.y + 100 + int(std::lround(80 * std::cos(i / 13.0)))};
         ++i;
@@ -117,24 +115,23 @@ void rect_drag_scenario(benchmark::State& state, PeerKind kind, std::size_t n) {
     run.finish();
 }
 
-void group_drag_scenario(benchmark::State& state, PeerKind kind, std::size_t n) {
-    Run run(state, Scenario::group_drag, kind, n);
+void group_drag_scenario(Run& run) {
     if (run.skipped()) return;
     Peer& peer = *run.world().peer;
     // The press: the group is picked and raised before the motions start.
     peer.untag();
     const std::vector<Index> group =
-        square_group(mix_for(n), {640, 360}, std::min<std::size_t>(1000, n));
+        square_group(run.items(), {640, 360}, std::min<std::size_t>(1000, run.at().n));
     peer.tag_all(group);
     peer.raise_tagged();
     const auto shapes = std::count_if(group.begin(), group.end(), [&](Index i) {
-        return mix_for(n)[i].kind != canvas::Kind::line;
+        return run.items()[i].kind != canvas::Kind::line;
     });
     run.result().detail = "group of " + std::to_string(group.size()) + " items, " +
                           std::to_string(shapes) + " of them rectangles, ellipses or texts";
     drain_events();
     int i = 0;
-    for (auto _ : state) {
+    for (auto _ : run.state()) {
         // Out and back along a diagonal, so that the group ends where it started.
         const int sign = (i++ % 50) < 25 ? 1 : -1;
         run.event([&](Peer& p) { p.move_tagged(3 * sign, 2 * sign); });
@@ -144,16 +141,15 @@ void group_drag_scenario(benchmark::State& state, PeerKind kind, std::size_t n) 
     run.finish();
 }
 
-void delete_scenario(benchmark::State& state, PeerKind kind, std::size_t n) {
-    Run run(state, Scenario::delete_all, kind, n);
+void delete_scenario(Run& run) {
     if (run.skipped()) return;
-    for (auto _ : state) {
+    for (auto _ : run.state()) {
         // Every run but the first deletes a drawing built afresh for it, outside the timing.
-        if (run.world().peer->size() == 0) build_world(kind, n);
+        if (run.world().peer->size() == 0) run.session().build_world(run.at());
         run.event([](Peer& peer) { peer.delete_all(); });
     }
     run.finish();
-    drop_world();
+    run.session().drop_world();
 }
 
 }  // namespace bench

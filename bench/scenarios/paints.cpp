@@ -12,22 +12,20 @@
 
 namespace bench {
 
-void repaint_scenario(benchmark::State& state, PeerKind kind, std::size_t n) {
-    Run run(state, Scenario::repaint, kind, n);
+void repaint_scenario(Run& run) {
     if (run.skipped()) return;
-    QImage image(kAreaWidth, kAreaHeight, settings().image_format);
-    for (auto _ : state) {
+    QImage image(kAreaWidth, kAreaHeight, run.settings().image_format);
+    for (auto _ : run.state()) {
         run.event([&](Peer& peer) { peer.render(image); }, false);
         if (run.over_budget()) break;
     }
     run.finish();
 }
 
-void fill_floor(benchmark::State& state) {
-    Result r;
-    r.scenario = scenario_name(Scenario::fill);
-    r.peer = "qimage";
-    QImage image(kAreaWidth, kAreaHeight, settings().image_format);
+void fill_floor(Run& run) {
+    benchmark::State& state = run.state();
+    Result r = run.result();
+    QImage image(kAreaWidth, kAreaHeight, run.settings().image_format);
     Samples samples;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
@@ -40,17 +38,16 @@ void fill_floor(benchmark::State& state) {
     r.set(samples.summary());
     state.counters["median_us"] = r.median_us;
     state.counters["us_per_op"] = r.median_us;
-    record(r);
+    run.session().results.record(r);
 }
 
 // What Qt takes to paint one item where a press on the dense criss-cross repaints: its
 // strokes that reach into a square of 128 pixels, the size of what such a press repaints,
 // painted antialiased on an image of that square, on one thread, as the view paints them. A
 // repaint that must paint k items takes at least k times this.
-void stroke_floor(benchmark::State& state) {
-    Result r;
-    r.scenario = scenario_name(Scenario::stroke);
-    r.peer = "qpainter";
+void stroke_floor(Run& run) {
+    benchmark::State& state = run.state();
+    Result r = run.result();
     constexpr int kSide = 128;
     const QRect square(kPileMiddle.x - kSide / 2, kPileMiddle.y - kSide / 2, kSide, kSide);
     canvas::Surface surface;
@@ -67,7 +64,7 @@ void stroke_floor(benchmark::State& state) {
     for (const canvas::ItemRef& item : render::item_refs(surface, ids)) {
         if (canvas::overlaps(item.shape(), near_square)) strokes.push_back(item);
     }
-    QImage image(square.size(), settings().image_format);
+    QImage image(square.size(), run.settings().image_format);
     image.fill(Qt::white);
     const QRectF clip = render::clip_area(QRect(0, 0, kAreaWidth, kAreaHeight));
     Samples samples;
@@ -88,7 +85,7 @@ void stroke_floor(benchmark::State& state) {
     r.detail = std::to_string(strokes.size()) + " strokes a round";
     state.counters["median_us"] = r.median_us;
     state.counters["us_per_op"] = r.median_us;
-    record(r);
+    run.session().results.record(r);
 }
 
 }  // namespace bench
