@@ -42,6 +42,14 @@ std::int64_t limit_shift(std::span<const Point> pts, std::int64_t d, bool along_
     return std::clamp(d, -kCoordLimit - lo, kCoordLimit - hi);
 }
 
+// A cell's coordinate, held within the 32 bits that the index keeps cells in: the box of a
+// query may reach beyond them.
+std::int32_t held(double v) {
+    constexpr double lo = std::numeric_limits<std::int32_t>::min();
+    constexpr double hi = std::numeric_limits<std::int32_t>::max();
+    return std::int32_t(std::clamp(v, lo, hi));
+}
+
 // The index keeps boxes in cells one unit wide whose edges lie halfway between whole
 // coordinates, as a view's pixels do, each canvas point at the centre of one. An entry holds
 // every cell that its item's paint bounds touch, edges included, and a query the cells that
@@ -49,12 +57,6 @@ std::int64_t limit_shift(std::span<const Point> pts, std::int64_t d, bool along_
 // A repaint asks for whole pixels, along the rim of a coloured-in area a row or two of them
 // beside thousands of stroke ends that stop a fraction of a pixel short; boxes rounded out
 // to whole coordinates would take all of those as candidates, seven for each item found.
-std::int32_t held(double v) {
-    constexpr double lo = std::numeric_limits<std::int32_t>::min();
-    constexpr double hi = std::numeric_limits<std::int32_t>::max();
-    return std::int32_t(std::clamp(v, lo, hi));
-}
-
 IBox entry_cells(const Box& b) {
     return {held(std::ceil(b.x0 + 0.5) - 1), held(std::ceil(b.y0 + 0.5) - 1),
             held(std::floor(b.x1 + 0.5)), held(std::floor(b.y1 + 0.5))};
