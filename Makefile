@@ -76,8 +76,9 @@ build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
 # The benchmark runs alone, on a build of its own targets only, and leaves its results in
-# $(BUILD)/bench.json and their plot in $(BUILD)/bench.png. The implementations it compares
-# must first agree on what they hold and pick.
+# $(BUILD)/bench.json, those of the dense drawings' gestures at a device pixel ratio of 2 in
+# $(BUILD)/bench_x2.json, and the plot of the first in $(BUILD)/bench.png. The
+# implementations it compares must first agree on what they hold and pick.
 bench:
 	@scripts/install-deps bench
 	$(CONFIGURE) -DPINTAVO_BENCH=ON
@@ -92,13 +93,17 @@ bench:
 # piles and for freehand motions, beside a bare widget; then how long the program itself
 # stays busy after a right press on a freehand line drawn there through XTest, criss-crossed
 # (10,000 and 30,000 motions) or colouring in (10,000 to 50,000; BUSY_ARGS: other counts).
+# Each on a screen of 1920x1080 and again on one of 3840x2160 that the program shows at a
+# device pixel ratio of 2, as a HiDPI screen scaled by 2.
 BUSY_ARGS ?=
 bench-x:
 	@scripts/install-deps bench bench-x
 	$(CONFIGURE) -DPINTAVO_BENCH=ON
 	cmake --build $(BUILD) -j$(JOBS) --target pintavo_bench_x pintavo pintavo_busy_x
 	$(BUILD)/bench/pintavo_bench_x $(BENCH_ARGS)
+	$(BUILD)/bench/pintavo_bench_x --ratio=2 $(BENCH_ARGS)
 	$(BUILD)/bench/pintavo_busy_x $(BUILD)/pintavo $(BUSY_ARGS)
+	$(BUILD)/bench/pintavo_busy_x --ratio=2 $(BUILD)/pintavo $(BUSY_ARGS)
 
 # The Debian package in dist/; lintian then shows its tags and fails on an error or warning.
 deb:

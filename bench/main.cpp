@@ -3,12 +3,16 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QImage>
+#include <QProcess>
+#include <QTemporaryFile>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "bench/harness/scenario_table.h"
 #include "bench/harness/view_sync.h"
 #include "bench/report/report.h"
 #include "bench/scenarios/scenarios.h"
@@ -32,18 +36,65 @@ const char* format_name(QImage::Format f) {
 }
 
 // The format a view really paints into: on raster platforms the backing store's paint
-// device is an image.
-QImage::Format backing_store_format() {
+// device is an image. And the device pixel ratio of the screen that it shows on.
+QImage::Format backing_store_format(double& ratio) {
     canvas_view::CanvasView view("white");
     bench::PaintCounter counter(&view);
     bench::show_view(&view, counter);
+    ratio = view.devicePixelRatioF();
     const auto* image = dynamic_cast<const QImage*>(view.backingStore()->paintDevice());
     return image ? image->format() : QImage::Format_Invalid;
 }
 
 void usage() {
     std::cerr << "pintavo_bench [Google Benchmark flags] [--sizes=1000,10000,...]\n"
-                 "              [--scene-at-million=auto|run|skip] [--budget-seconds=S]\n";
+                 "              [--scene-at-million=auto|run|skip] [--budget-seconds=S]\n"
+                 "              [--scaled=2,...|none]\n";
+}
+
+bool starts_with(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
+
+std::vector<double> numbers(const char* p) {
+    std::vector<double> out;
+    while (*p) {
+        char* end = nullptr;
+        out.push_back(std::strtod(p, &end));
+        if (end == p) return {};
+        p = *end == ',' ? end + 1 : end;
+    }
+    return out;
+}
+
+// Measures the dense drawings' gestures again on a screen of the ratio, in a process of its
+// own, as Qt takes the screen's scale from the environment once, as it starts. The process
+// takes this one's arguments, writes its results where this one reads them, and its
+// benchmark rows beside this one's, if asked for, in a file whose name carries the ratio.
+bool measure_scaled(double ratio, const std::vector<std::string>& arguments) {
+    QTemporaryFile results;
+    if (!results.open()) return false;
+    results.close();
+    QStringList args = {QString("--at-ratio=%1").arg(ratio), "--results-out=" + results.fileName()};
+    for (const std::string& a : arguments) {
+        if (starts_with(a, "--scaled=")) continue;
+        if (starts_with(a, "--benchmark_out=")) {
+            std::string out = a;
+            const std::size_t dot = out.rfind('.');
+            const std::string suffix = bench::ratio_suffix(ratio);
+            out.insert(dot == std::string::npos || dot < out.rfind('/') ? out.size() : dot, suffix);
+            args << QString::fromStdString(out);
+            continue;
+        }
+        args << QString::fromStdString(a);
+    }
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), args);
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0)
+        return false;
+    return bench::load_results(results.fileName().toStdString());
 }
 
 }  // namespace
@@ -51,8 +102,13 @@ void usage() {
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     std::string command;
-    for (int i = 0; i < argc; ++i)
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc; ++i) {
         command += (i ? " " : "") + std::string(argv[i]);
+        if (i > 0) arguments.push_back(argv[i]);
+        // Qt reads the scale of the screens once, as it starts.
+        if (starts_with(argv[i], "--at-ratio=")) qputenv("QT_SCALE_FACTOR", argv[i] + 11);
+    }
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
 
@@ -74,6 +130,14 @@ int main(int argc, char** argv) {
             settings.scene_at_million = bench::Settings::SceneAtMillion::when_fast_enough;
         } else if (arg.rfind("--budget-seconds=", 0) == 0) {
             settings.budget_seconds = std::atof(arg.c_str() + 17);
+        } else if (arg == "--scaled=none") {
+            settings.scaled.clear();
+        } else if (starts_with(arg, "--scaled=") && !numbers(arg.c_str() + 9).empty()) {
+            settings.scaled = numbers(arg.c_str() + 9);
+        } else if (starts_with(arg, "--at-ratio=")) {
+            settings.ratio = std::atof(arg.c_str() + 11);
+        } else if (starts_with(arg, "--results-out=")) {
+            settings.results_out = arg.substr(14);
         } else {
             std::cerr << "unknown argument: " << arg << "\n";
             usage();
@@ -81,15 +145,28 @@ int main(int argc, char** argv) {
         }
     }
 
-    const QImage::Format format = backing_store_format();
+    double ratio = 1;
+    const QImage::Format format = backing_store_format(ratio);
     if (format != QImage::Format_Invalid) settings.image_format = format;
-    bench::check_edge_cases();
+    const bool scaled_for_another = !settings.results_out.empty();
+    if (!scaled_for_another) bench::check_edge_cases();
     bench::register_scenarios(settings);
     benchmark::RunSpecifiedBenchmarks();
     bench::release_drawing();
     benchmark::Shutdown();
+    if (scaled_for_another) return bench::save_results(settings.results_out) ? 0 : 1;
 
     bench::RunInfo info;
+    info.ratio = ratio;
+    for (const double other : settings.scaled) {
+        if (other == ratio) continue;
+        if (measure_scaled(other, arguments)) {
+            info.scaled.push_back(other);
+        } else {
+            std::cerr << "pintavo_bench: the gestures at a ratio of " << other
+                      << " could not be measured\n";
+        }
+    }
     info.backing_store_format = format == QImage::Format_Invalid
                                     ? "not an image; repaints use QImage::Format_RGB32"
                                     : format_name(format);

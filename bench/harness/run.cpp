@@ -81,7 +81,8 @@ std::optional<std::string> skip_reason(Scenario scenario, PeerKind kind, std::si
     if (settings().scene_at_million == S::run) return std::nullopt;
     if (settings().scene_at_million == S::skip) return "skipped on request";
     if (scenario == Scenario::build) return std::nullopt;
-    const Result* build = find_result(scenario_name(Scenario::build, drawing), peer_name(kind), n);
+    const Result* build =
+        find_result(scenario_name(Scenario::build, drawing, settings().ratio), peer_name(kind), n);
     if (!build || build->value <= 120) return std::nullopt;
     char buf[120];
     std::snprintf(buf, sizeof buf, "skipped: its build took %.0f s, past two minutes",

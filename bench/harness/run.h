@@ -72,7 +72,7 @@ class Run {
           n_(n),
           drawing_(drawing),
           started_(Clock::now()) {
-        result_.scenario = scenario_name(scenario, drawing);
+        result_.scenario = scenario_name(scenario, drawing, settings().ratio);
         result_.peer = peer_name(kind);
         result_.n = n;
         if (const auto why = skip_reason(scenario_, kind, n, drawing)) {

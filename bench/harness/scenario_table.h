@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "bench/drawings/item_mix.h"
@@ -58,11 +59,20 @@ inline constexpr ScenarioName kScenarioNames[] = {
     {Scenario::stroke, "stroke"},
 };
 
+// What the names of the scenarios measured on a screen of a device pixel ratio other than 1
+// carry after the drawing's: "_x2" at a ratio of 2.
+inline std::string ratio_suffix(double ratio) {
+    if (ratio == 1) return {};
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "_x%g", ratio);
+    return buf;
+}
+
 // The name of the scenario on the drawing, as Google Benchmark's rows and the results carry
-// it: "press_crisscross", say.
-inline std::string scenario_name(Scenario s, Drawing d = Drawing::mix) {
+// it: "press_crisscross", say, or "press_crisscross_x2" on a screen of a ratio of 2.
+inline std::string scenario_name(Scenario s, Drawing d = Drawing::mix, double ratio = 1) {
     for (const ScenarioName& n : kScenarioNames) {
-        if (n.scenario == s) return n.name + drawing_suffix(d);
+        if (n.scenario == s) return n.name + drawing_suffix(d) + ratio_suffix(ratio);
     }
     return "?";
 }

@@ -1,5 +1,9 @@
 #include "bench/report/report.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -79,8 +83,9 @@ struct Row {
     Drawing drawing;
     enum class Pick { mean, median, p99, value } pick;
     enum class Unit { time, bytes, seconds } unit;
+    double ratio = 1;  // of the screen it was measured on
 
-    std::string name() const { return scenario_name(scenario, drawing); }
+    std::string name() const { return scenario_name(scenario, drawing, ratio); }
 };
 
 const Row kMixRows[] = {
@@ -102,8 +107,9 @@ const Row kMixRows[] = {
 };
 
 // The mix's rows, then each dense drawing's: how long it takes to build, and each gesture of
-// a right-button drag and a freehand line on top of it.
-std::vector<Row> all_rows() {
+// a right-button drag and a freehand line on top of it; then the right-button gesture again
+// on each scaled screen.
+std::vector<Row> all_rows(const std::vector<double>& scaled) {
     std::vector<Row> rows(std::begin(kMixRows), std::end(kMixRows));
     using P = Row::Pick;
     for (const Drawing d : kDenseDrawings) {
@@ -117,6 +123,20 @@ std::vector<Row> all_rows() {
               {"  release, p99", Scenario::release, P::p99},
               {"  freehand on top, p99", Scenario::freehand, P::p99}}) {
             rows.push_back({label, scenario, d, pick, Row::Unit::time});
+        }
+        for (const double ratio : scaled) {
+            char at[24];
+            std::snprintf(at, sizeof at, " x%g", ratio);
+            for (const auto& [label, scenario, pick] :
+                 {std::tuple{"  right press", Scenario::press, P::median},
+                  {"  right press", Scenario::press, P::p99},
+                  {"  drag motion", Scenario::drag, P::median},
+                  {"  drag motion", Scenario::drag, P::p99},
+                  {"  release", Scenario::release, P::p99}}) {
+                const std::string what =
+                    std::string(label) + at + (pick == P::median ? ", median" : ", p99");
+                rows.push_back({what, scenario, d, pick, Row::Unit::time, ratio});
+            }
         }
     }
     return rows;
@@ -166,6 +186,51 @@ void record(const Result& result) {
     results()[{result.n, result.scenario, result.peer}] = result;
 }
 
+bool save_results(const std::string& path) {
+    QJsonArray all;
+    for (const auto& [key, r] : results()) {
+        all.append(QJsonObject{{"scenario", QString::fromStdString(r.scenario)},
+                               {"peer", QString::fromStdString(r.peer)},
+                               {"n", qint64(r.n)},
+                               {"mean_us", r.mean_us},
+                               {"median_us", r.median_us},
+                               {"p99_us", r.p99_us},
+                               {"value", r.value},
+                               {"events", qint64(r.events)},
+                               {"missed_paints", r.missed_paints},
+                               {"max_rounds", r.max_rounds},
+                               {"note", QString::fromStdString(r.note)},
+                               {"detail", QString::fromStdString(r.detail)}});
+    }
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(all).toJson()) >= 0;
+}
+
+bool load_results(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    if (!doc.isArray()) return false;
+    for (const QJsonValue& v : doc.array()) {
+        const QJsonObject o = v.toObject();
+        Result r;
+        r.scenario = o["scenario"].toString().toStdString();
+        r.peer = o["peer"].toString().toStdString();
+        r.n = std::size_t(o["n"].toInteger());
+        r.mean_us = o["mean_us"].toDouble();
+        r.median_us = o["median_us"].toDouble();
+        r.p99_us = o["p99_us"].toDouble();
+        r.value = o["value"].toDouble();
+        r.events = long(o["events"].toInteger());
+        r.missed_paints = o["missed_paints"].toInt();
+        r.max_rounds = o["max_rounds"].toInt();
+        r.note = o["note"].toString().toStdString();
+        r.detail = o["detail"].toString().toStdString();
+        record(r);
+    }
+    return true;
+}
+
 const Result* find_result(const std::string& scenario, const std::string& peer, std::size_t n) {
     const auto it = results().find({n, scenario, peer});
     return it == results().end() ? nullptr : &it->second;
@@ -189,8 +254,16 @@ void print_report(std::ostream& out, const RunInfo& info) {
     char buf[400];
     out << "\n=== Pintavo against QGraphicsScene and a linear scan ===\n";
     out << "command: " << info.command << "\n";
-    out << "nproc: " << info.cpus << "; views 1920x1080 on Qt's offscreen platform; backing "
-        << "store and repaint image format: " << info.backing_store_format << "\n";
+    std::snprintf(buf, sizeof buf,
+                  "views of 1920x1080 logical pixels at a device pixel ratio of %g", info.ratio);
+    out << "nproc: " << info.cpus << "; " << buf;
+    for (const double ratio : info.scaled) {
+        std::snprintf(buf, sizeof buf, " and, in the rows marked x%g, of %g (%gx%g device pixels)",
+                      ratio, ratio, 1920 * ratio, 1080 * ratio);
+        out << buf;
+    }
+    out << ", on Qt's offscreen platform; backing store and repaint image format: "
+        << info.backing_store_format << "\n";
     out << "Times per operation; ingest, rect drag, raise, group drag and delete include "
            "bringing the view's image up to date.\nRatios are each peer over Pintavo: above 1, "
            "Pintavo is "
@@ -202,7 +275,7 @@ void print_report(std::ostream& out, const RunInfo& info) {
                       kPeers[0].c_str(), kPeers[1].c_str(), kPeers[2].c_str(), kPeers[3].c_str(),
                       "grown/P", "bulk/P", "scan/P");
         out << buf;
-        for (const Row& row : all_rows()) {
+        for (const Row& row : all_rows(info.scaled)) {
             const Result* r[4];
             bool any = false;
             for (int i = 0; i < 4; ++i) {
@@ -340,6 +413,14 @@ void print_report(std::ostream& out, const RunInfo& info) {
                 std::snprintf(buf, sizeof buf, "%s at %zu", scenario.c_str(), n);
                 print_goal(out, buf, find_result(scenario, kPeers[0], n), Row::Pick::p99, 16000,
                            at_most);
+            }
+            for (const double ratio : info.scaled) {
+                for (const Scenario part : {Scenario::press, Scenario::drag, Scenario::release}) {
+                    const std::string scenario = scenario_name(part, drawing, ratio);
+                    std::snprintf(buf, sizeof buf, "%s at %zu", scenario.c_str(), n);
+                    print_goal(out, buf, find_result(scenario, kPeers[0], n), Row::Pick::p99, 16000,
+                               at_most);
+                }
             }
         }
     }

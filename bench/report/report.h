@@ -34,6 +34,11 @@ struct Result {
 
 void record(const Result& result);
 const Result* find_result(const std::string& scenario, const std::string& peer, std::size_t n);
+// Every result recorded so far, written to a file, and those of such a file recorded here: a
+// process that measures on a scaled screen hands its results to the one that prints the
+// table. False when the file cannot be written or read.
+bool save_results(const std::string& path);
+bool load_results(const std::string& path);
 
 // The answers of one implementation at one size, compared with Pintavo's when printed.
 void record_answers(std::size_t n, const std::string& peer, Answers answers,
@@ -46,6 +51,8 @@ struct RunInfo {
     std::string backing_store_format;
     int cpus = 0;
     std::string command;
+    double ratio = 1;            // the device pixel ratio of the views of this process
+    std::vector<double> scaled;  // the others at which the dense gestures were measured
 };
 void print_report(std::ostream& out, const RunInfo& info);
 

@@ -30,7 +30,7 @@ std::string part_figures(Scenario part, Samples& samples) {
 // Per-event times of one part of a gesture, reported as a row of its own.
 void report_part(benchmark::State& state, Run& run, Scenario part, Samples& samples) {
     Result r = run.result();
-    r.scenario = scenario_name(part, run.drawing());
+    r.scenario = scenario_name(part, run.drawing(), settings().ratio);
     r.set(samples.summary());
     record(r);
     const std::string name = scenario_name(part);

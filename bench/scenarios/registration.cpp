@@ -22,17 +22,26 @@ void add(const std::string& name, F f, benchmark::IterationCount iterations) {
     }
 }
 
-// A benchmark's name: the scenario's, the implementation's and the size, as the plot reads.
+// A benchmark's name: the scenario's, the implementation's and the size, as the plot reads,
+// and on a scaled screen its ratio after them, as in "press_crisscross/pintavo/10000/x2", so
+// that a filter that picks a scenario picks it on every screen.
 std::string benchmark_name(Scenario s, Drawing d, const std::string& peer, std::size_t n) {
-    return scenario_name(s, d) + "/" + peer + "/" + std::to_string(n);
+    const std::string at = ratio_suffix(settings().ratio);
+    return scenario_name(s, d) + "/" + peer + "/" + std::to_string(n) +
+           (at.empty() ? "" : "/" + at.substr(1));
 }
 
 }  // namespace
 
 void register_scenarios(const Settings& s) {
     settings() = s;
-    add(benchmark_name(Scenario::fill, Drawing::mix, "qimage", 0), fill_floor, 0);
-    add(benchmark_name(Scenario::stroke, Drawing::mix, "qpainter", 0), stroke_floor, 0);
+    // A process that measures a scaled screen for another measures only the right-button
+    // gestures on the dense drawings, which the screen's pixels weigh on most.
+    const bool gestures_only = !s.results_out.empty();
+    if (!gestures_only) {
+        add(benchmark_name(Scenario::fill, Drawing::mix, "qimage", 0), fill_floor, 0);
+        add(benchmark_name(Scenario::stroke, Drawing::mix, "qpainter", 0), stroke_floor, 0);
+    }
     for (const std::size_t n : s.sizes) {
         // The dense drawings, first for each size, against the grown scene and the scan.
         const bool million = n >= 1000000;
@@ -48,12 +57,13 @@ void register_scenarios(const Settings& s) {
                     name(Scenario::press),
                     [=](benchmark::State& st) { gesture_scenario(st, drawing, kind, n); },
                     million ? 20 : 40);
-                if (kind == PeerKind::scan) continue;
+                if (kind == PeerKind::scan || gestures_only) continue;
                 add(
                     name(Scenario::freehand),
                     [=](benchmark::State& st) { freehand_scenario(st, drawing, kind, n); }, 300);
             }
         }
+        if (gestures_only) continue;
         const bool huge = n >= 1000000, big = n >= 100000;
         for (const PeerKind kind : kAllPeers) {
             auto name = [&](Scenario s) {

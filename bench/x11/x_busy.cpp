@@ -3,7 +3,9 @@
 // one make run starts, in its window under openbox, the line is one freehand stroke of many
 // motions that criss-cross the middle of the canvas or colour it in, and the press lands on
 // it; a short drag of 30 motions and the release follow. The program is busy until its
-// threads stop running, as the kernel's scheduler counts their time.
+// threads stop running, as the kernel's scheduler counts their time. With --ratio=2 the
+// screen has twice the pixels across and the program shows the same logical pixels on it at
+// a device pixel ratio of 2, as on a HiDPI screen scaled by 2.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -89,13 +91,23 @@ void wait_quiet(qint64 pid) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s PROGRAM [MOTIONS...]\n", argv[0]);
+    int ratio = 1;
+    QString program;
+    std::vector<std::size_t> counts;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--ratio=", 0) == 0 && std::atoi(arg.c_str() + 8) >= 1) {
+            ratio = std::atoi(arg.c_str() + 8);
+        } else if (program.isEmpty()) {
+            program = QString::fromLocal8Bit(argv[i]);
+        } else {
+            counts.push_back(std::strtoull(argv[i], nullptr, 10));
+        }
+    }
+    if (program.isEmpty()) {
+        std::fprintf(stderr, "usage: %s [--ratio=2] PROGRAM [MOTIONS...]\n", argv[0]);
         return 2;
     }
-    std::vector<std::size_t> counts;
-    for (int i = 2; i < argc; ++i)
-        counts.push_back(std::strtoull(argv[i], nullptr, 10));
     struct Line {
         const char* name;
         std::vector<canvas::Point> (*points)(std::size_t, canvas::Point, canvas::Point,
@@ -116,15 +128,22 @@ int main(int argc, char** argv) {
     };
     bool met = true;
     try {
+        char at_ratio[64] = "";
+        if (ratio != 1)
+            std::snprintf(at_ratio, sizeof at_ratio, ", the program at a device pixel ratio of %d",
+                          ratio);
         std::printf(
             "=== Busy after a right press on one freehand line, then 30 motions and the "
-            "release, through XTest on Xvfb with openbox ===\n");
+            "release, through XTest on Xvfb %dx%d with openbox%s ===\n",
+            kScreen.width() * ratio, kScreen.height() * ratio, at_ratio);
         std::printf("%-13s %8s %10s %12s %11s %14s %14s\n", "line", "motions", "drawn in",
                     "press busy", "press CPU", "drag+rel busy", "drag+rel CPU");
         for (const Line& kind : lines) {
             for (const std::size_t n : kind.counts) {
-                XSession x(kScreen);
-                ProgramWindow w(x, argv[1], "Pintavo");
+                XSession x(kScreen * ratio);
+                ProgramWindow w(x, program, "Pintavo",
+                                ratio == 1 ? QStringList()
+                                           : QStringList{QString("QT_SCALE_FACTOR=%1").arg(ratio)});
                 const QSize canvas = x.screen();
                 const qint64 pid = w.process().processId();
                 if (!w.choose(canvas, "figures", "ligne"))
@@ -132,9 +151,12 @@ int main(int argc, char** argv) {
                 wait_quiet(pid);
 
                 const std::vector<canvas::Point> points = kind.points(n + 1, kPileFrom, kPileTo, 1);
-                gestures::Gesture line{gestures::press(gestures::left, {points[0].x, points[0].y})};
+                // The line's points are the canvas's, which the screen shows `ratio` times as
+                // fine.
+                gestures::Gesture line{
+                    gestures::press(gestures::left, {points[0].x * ratio, points[0].y * ratio})};
                 for (const canvas::Point& p : points)
-                    line.push_back(gestures::move({p.x, p.y}));
+                    line.push_back(gestures::move({p.x * ratio, p.y * ratio}));
                 line.push_back(gestures::release(gestures::left, line.back().at));
                 const std::int64_t before = run_ns(pid);
                 const auto drawing = Clock::now();
@@ -150,7 +172,7 @@ int main(int argc, char** argv) {
                 for (const canvas::Point& p : points)
                     if (far(p) < far(on)) on = p;
                 XTestPointer pointer(x.display());
-                pointer.move(w.canvas_origin(canvas) + QPoint(on.x, on.y));
+                pointer.move(w.canvas_origin(canvas) + QPoint(on.x, on.y) * ratio);
                 wait_quiet(pid);
 
                 std::int64_t run = run_ns(pid);
@@ -160,9 +182,9 @@ int main(int argc, char** argv) {
                 // A short drag, a motion every 8 ms as a hand gives them, and the release.
                 run = run_ns(pid);
                 at = Clock::now();
-                QPoint to = w.canvas_origin(canvas) + QPoint(on.x, on.y);
+                QPoint to = w.canvas_origin(canvas) + QPoint(on.x, on.y) * ratio;
                 for (int m = 0; m < 30; ++m) {
-                    to += QPoint(2, 1);
+                    to += QPoint(2, 1) * ratio;
                     pointer.move(to);
                     QThread::usleep(8000);
                 }

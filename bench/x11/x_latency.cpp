@@ -1,7 +1,9 @@
 // make bench-x: on a real X server of its own, the time from a pointer event sent through
 // XTest to the moment the server has drawn what the window painted in answer, for the
 // drawing window on dense drawings, and for a bare widget that repaints a small square at
-// each event: the floor of this machine.
+// each event: the floor of this machine. With --ratio=2 the server's screen has twice the
+// pixels across, which the program shows at a device pixel ratio of 2, as a HiDPI screen
+// scaled by 2 does: the same logical pixels, the same gestures, four times the pixels.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,8 +37,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The screen of the X server, as large as the benchmark's drawing area.
+// The screen of the X server in logical pixels, as large as the benchmark's drawing area.
 constexpr int kWidth = bench::kAreaWidth, kHeight = bench::kAreaHeight;
+// The device pixels across each logical one, set once before the server and Qt start.
+int ratio = 1;
 // Gestures per subject, and drag motions per gesture, out and back.
 constexpr int kGestures = 20, kMotions = 20;
 // Motions of a freehand line drawn on each subject.
@@ -64,7 +68,7 @@ class OwnServer {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             const std::string screen =
-                std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+                std::to_string(kWidth * ratio) + "x" + std::to_string(kHeight * ratio) + "x24";
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                    "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
@@ -119,9 +123,15 @@ struct Subject {
     std::unique_ptr<QWidget> floor;
     std::unique_ptr<programme> program;
     WId window = 0;
-    std::vector<QPoint> presses;  // on the screen
+    std::vector<QPoint> presses;  // on the screen, in its own pixels
     QPoint freehand_from;         // where a freehand line starts, on the screen
 };
+
+// Where a point of a widget lies in the X server's pixels, which XTest takes: Qt maps it to
+// the screen in logical pixels.
+QPoint on_screen(const QWidget& w, QPoint p) {
+    return w.mapToGlobal(p) * ratio;
+}
 
 // A release changes pixels only when the group was dragged through a layer, which the
 // window then draws exactly; a press whose item under the pointer is not in the group it
@@ -188,7 +198,7 @@ Figures measure(bench::XProbe& probe, const Subject& s) {
         probe.settle(kQuiet, kLimit);
         keep(f, f.press, probe.press_us(3, kLimit));
         for (int m = 1; m <= kMotions; ++m) {
-            const int k = m <= kMotions / 2 ? m : kMotions - m;
+            const int k = (m <= kMotions / 2 ? m : kMotions - m) * ratio;
             keep(f, f.motion, probe.move_us(at.x() + 3 * k, at.y() + 2 * k, kLimit));
         }
         if (const auto us = probe.release_us(3, kLimit)) {
@@ -213,7 +223,7 @@ void measure_freehand(bench::XProbe& probe, const Subject& s, Figures& f) {
 void draw_freehand(bench::XProbe& probe, const Subject& s, int from, int to, Figures& f) {
     auto at = [&](int m) {
         const int k = m % 40 < 20 ? m % 40 : 40 - m % 40;
-        return s.freehand_from + QPoint(3 * k, 2 * k + 6 * (m / 20));
+        return s.freehand_from + QPoint(3 * k, 2 * k + 6 * (m / 20)) * ratio;
     };
     probe.move(at(from).x(), at(from).y());
     probe.settle(kQuiet, kLimit);
@@ -253,7 +263,7 @@ void show_floor(Subject& s) {
     s.floor->setFixedSize(kWidth, kHeight);
     show(*s.floor);
     s.window = s.floor->winId();
-    s.freehand_from = s.floor->mapToGlobal(kFreehandFrom);
+    s.freehand_from = on_screen(*s.floor, kFreehandFrom);
 }
 
 std::string ms(double us) {
@@ -275,14 +285,19 @@ int main(int argc, char** argv) {
                 sizes.push_back(std::strtoull(p, &end, 10));
                 p = *end == ',' ? end + 1 : end;
             }
+        } else if (arg.rfind("--ratio=", 0) == 0 && std::atoi(arg.c_str() + 8) >= 1) {
+            ratio = std::atoi(arg.c_str() + 8);
         } else {
-            std::fprintf(stderr, "usage: pintavo_bench_x [--sizes=10000,100000,1000000]\n");
+            std::fprintf(stderr,
+                         "usage: pintavo_bench_x [--sizes=10000,100000,1000000] [--ratio=2]\n");
             return 2;
         }
     }
     OwnServer server;
     setenv("DISPLAY", server.display().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // Qt reads the screen's scale once, as it starts; a ratio of 1 is left to the screen.
+    if (ratio != 1) setenv("QT_SCALE_FACTOR", std::to_string(ratio).c_str(), 1);
     int qt_argc = 1;
     const auto app = demarrer_qt(qt_argc, argv);
     // Each subject's window closes before the next opens; the loop must outlive them all.
@@ -319,7 +334,7 @@ int main(int argc, char** argv) {
                         show_floor(s);
                         QWidget* w = s.floor.get();
                         s.presses = presses_on(bench::make_criss_cross(1000), [&](canvas::Point p) {
-                            return w->mapToGlobal(QPoint(p.x, p.y));
+                            return on_screen(*w, QPoint(p.x, p.y));
                         });
                         return;
                     }
@@ -338,10 +353,10 @@ int main(int argc, char** argv) {
                     canvas_view::CanvasView* can = s.program->can;
                     if (plans[k].n > 0) {
                         s.presses = presses_on(items, [&](canvas::Point p) {
-                            return can->mapToGlobal(QPoint(p.x, p.y));
+                            return on_screen(*can, QPoint(p.x, p.y));
                         });
                     }
-                    s.freehand_from = can->mapToGlobal(kFreehandFrom);
+                    s.freehand_from = on_screen(*can, kFreehandFrom);
                 });
                 std::fprintf(stderr, "measuring %s\n", s.name.c_str());
                 results.push_back({s.name, measure(probe, s)});
@@ -372,11 +387,15 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    char at_ratio[64] = "";
+    if (ratio != 1)
+        std::snprintf(at_ratio, sizeof at_ratio, ", the program at a device pixel ratio of %d",
+                      ratio);
     std::printf(
-        "\n=== From an XTest event to the window's pixels changing, on Xvfb %dx%d ===\n"
+        "\n=== From an XTest event to the window's pixels changing, on Xvfb %dx%d%s ===\n"
         "%d right-button gestures each: press, %d drag motions, release; the press lands on a "
         "stroke\n",
-        kWidth, kHeight, kGestures, kMotions);
+        kWidth * ratio, kHeight * ratio, at_ratio, kGestures, kMotions);
     std::printf(
         "free/F: the freehand median over the floor's, measured in turns with each row's\n\n");
     std::printf("%-36s %10s %10s %10s %10s %10s %10s %10s %8s\n", "", "press med", "press p99",

@@ -49,12 +49,29 @@ Compositor::Compositor(canvas::Surface& surface, QColor background,
 
 Compositor::~Compositor() = default;
 
-QRect Compositor::pixels(const canvas::Box& paint_bounds) const {
+QRect Compositor::on_screen(const canvas::Box& paint_bounds) const {
     return device_rect(paint_bounds, canvas_);
+}
+
+QRect Compositor::pixels(const canvas::Box& paint_bounds) const {
+    return device_rect(paint_bounds, device_, ratio_);
 }
 
 QRectF Compositor::clip() const {
     return clip_area(canvas_);
+}
+
+// The screen's painter draws in device pixels while its transform undoes the screen's ratio
+// (see paint). An image of a ratio of one is drawn at a point, which Qt blits without the
+// checks of a scaled drawing; at a point, an image of another ratio would be drawn that many
+// times smaller, so its rectangle is given whole.
+void Compositor::draw_device_pixels(QPainter& screen, QPoint at, const QImage& image,
+                                    const QRect& from) {
+    if (image.devicePixelRatio() == 1) {
+        screen.drawImage(at, image, from);
+    } else {
+        screen.drawImage(QRectF(QRect(at, from.size())), image, QRectF(from));
+    }
 }
 
 // Qt keeps what it must repaint as a region, and adding many small rectangles to a region
@@ -67,7 +84,8 @@ void Compositor::ask_repaint(const QRect& r) {
 }
 
 // The base has the format the widget paints in, so that copying from it is a plain copy,
-// and the device pixels of the screen.
+// and the device pixels of the screen, in which its damage and every occlusion map are kept
+// too: a paint then costs what the device's pixels cost, at any ratio.
 void Compositor::resize(QSize size, qreal ratio, QImage::Format screen_format) {
     mark_raised();
     // The joints of freehand lines are mended pixel by pixel, in formats of 32 bits: a screen
@@ -80,6 +98,8 @@ void Compositor::resize(QSize size, qreal ratio, QImage::Format screen_format) {
         return;
     }
     canvas_ = QRect(QPoint(0, 0), size);
+    device_ = QRect(QPoint(0, 0), device);
+    ratio_ = ratio;
     fresh_ = framed_ = 0;
     base_ = QImage(device, format);
     base_.setDevicePixelRatio(ratio);
@@ -92,7 +112,7 @@ void Compositor::resize(QSize size, qreal ratio, QImage::Format screen_format) {
     // would take the kernel's faults of the frame's pages it is the first to touch, some
     // twenty for a short stroke, which cost more than drawing it.
     frame_.fill(background_);
-    damage_->reset(canvas_);
+    damage_->reset(base_.rect(), ratio);
     layer_->clear();
 }
 
@@ -116,22 +136,17 @@ void Compositor::compose_base(std::span<const QRegion> regions, const PixelMask&
 // A paint shows the base only where what it draws over it, the overlay or the drag layer,
 // leaves it unoccluded: the damaged pixels that those occlude are left damaged, to be
 // composed once something uncovers them. So a raised group costs, at its press, what shows
-// around its items, and each motion of its drag what that motion uncovers. A scaled base is
-// composed tile by tile, as its pixels do not fall on the canvas's one to one.
+// around its items, and each motion of its drag what that motion uncovers. The region is in
+// the base's device pixels.
 void Compositor::compose_damage(const QRegion& region, bool layer,
                                 std::span<const canvas::ItemRef> bottom_first_overlay,
                                 const CulledOverlay* culled) {
     if (!damage_->any_in(region.boundingRect())) return;
-    if (base_.devicePixelRatio() != 1) {
-        for (const QRegion& damaged : damage_->take(region.boundingRect()))
-            compose_base(damaged);
-        return;
-    }
     if (culled) {
         // The bands lie on the tiles' rows, so their damage comes out as regions apart; what
         // each needs is gathered into one mask over them all.
         std::vector<QRegion> regions;
-        PixelMask need(region.boundingRect() & canvas_);
+        PixelMask need(region.boundingRect() & base_.rect());
         for (const OcclusionMap& over : culled->occlusion) {
             PixelMask in_band;
             for (QRegion& r : damage_->take(over, in_band))
@@ -146,7 +161,7 @@ void Compositor::compose_damage(const QRegion& region, bool layer,
         compose_base(regions, need);
         return;
     }
-    OcclusionMap over(region);
+    OcclusionMap over(region, base_.devicePixelRatio());
     if (layer) {
         layer_->occlude(over);
     } else {
@@ -189,8 +204,8 @@ void Compositor::draw_into_base(std::span<const canvas::ItemId> bottom_first) {
         work_.items_painted += paint_items(base_, items, cover, clip());
     }
     framed_ = 0;
-    if (base_.devicePixelRatio() != 1 || !damage_->any_in(cover)) return;
-    OcclusionMap over(cover);
+    if (!damage_->any_in(cover)) return;
+    OcclusionMap over(cover, base_.devicePixelRatio());
     for (auto it = items.rbegin(); it != items.rend() && !over.occluded(); ++it)
         over.admit(*it);
     damage_->forget(over);
@@ -210,6 +225,9 @@ void Compositor::paint(QPainter& screen, const QRegion& region) {
     mark_raised();
     if (base_.isNull()) return;
     sort_overlay();
+    const qreal ratio = base_.devicePixelRatio();
+    // The base's device pixels of the region, as Qt clips the screen's painter to it.
+    const QRegion device = device_region(region, ratio);
     const bool layer = !overlay_.empty() && use_layer();
     // The overlay is drawn over a copy of the base, each rectangle on a part of its own,
     // and the copy goes to the screen.
@@ -222,32 +240,38 @@ void Compositor::paint(QPainter& screen, const QRegion& region) {
     });
     const bool direct = overlay.size() <= kMaxDirect &&
                         (!joined || (overlay.size() == 1 && overlay.front().id == fresh_ &&
-                                     fresh_fits(overlay.front(), region)));
+                                     fresh_fits(overlay.front(), device)));
     // Drawn over a copy of the base, the overlay is culled once for both the damage that it
     // leaves showing and its own paint.
     const CulledOverlay culled =
-        direct ? CulledOverlay()
-               : cull_overlay(overlay, region, DamageTiles::kTile, base_.devicePixelRatio());
-    compose_damage(region, layer, overlay, direct ? nullptr : &culled);
+        direct ? CulledOverlay() : cull_overlay(overlay, device, DamageTiles::kTile, ratio);
+    compose_damage(device, layer, overlay, direct ? nullptr : &culled);
     const QImage& shown = direct ? base_ : frame_;
     if (!direct) {
         framed_ = 0;
         work_.items_painted += paint_over(frame_, base_, culled, clip());
     }
     screen.setCompositionMode(QPainter::CompositionMode_Source);
-    const qreal ratio = base_.devicePixelRatio();
-    for (const QRect& r : region) {
-        screen.drawImage(QRectF(r), shown,
-                         QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+    if (ratio == 1) {
+        for (const QRect& r : region)
+            screen.drawImage(QRectF(r), shown, QRectF(r));
+    } else {
+        // The images are drawn in device pixels, which a logical rectangle at a fractional
+        // ratio would not fall on, and a transform whose scale comes back to one within
+        // Qt's fuzz copies them one to one.
+        screen.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+        for (const QRect& r : device)
+            screen.drawImage(QRectF(r), shown, QRectF(r));
     }
     if (layer) {
         screen.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        screen.setClipRegion(region);
-        screen.drawImage(*layer_->place(), layer_->image());
+        screen.setClipRegion(device);
+        draw_device_pixels(screen, *layer_->place(), layer_->image(), layer_->image().rect());
     } else if (direct && !overlay.empty()) {
         if (overlay.size() == 1 && overlay.front().id == fresh_ &&
-            paint_fresh(screen, overlay.front(), region))
+            paint_fresh(screen, overlay.front(), device))
             return;
+        if (ratio != 1) screen.resetTransform();
         // Qt's raster engine takes a change of render hints faster before a clip than after.
         screen.setCompositionMode(QPainter::CompositionMode_SourceOver);
         screen.setRenderHint(QPainter::Antialiasing, true);
@@ -255,7 +279,7 @@ void Compositor::paint(QPainter& screen, const QRegion& region) {
         screen.translate(kPixelCentre, kPixelCentre);
         const QRect bounds = region.boundingRect();
         for (const canvas::ItemRef& item : overlay) {
-            if (!pixels(item.paint_bounds()).intersects(bounds)) continue;
+            if (!on_screen(item.paint_bounds()).intersects(bounds)) continue;
             paint_item(screen, item, clip());
             ++work_.items_painted;
         }
@@ -263,17 +287,18 @@ void Compositor::paint(QPainter& screen, const QRegion& region) {
 }
 
 // The frame is drawn on whole, with no clip, as the base would be, so that its pixels are
-// those that the base will take. The screen painter still copies, as it did the base.
-bool Compositor::fresh_fits(const canvas::ItemRef& item, const QRegion& region) const {
+// those that the base will take. The screen painter still copies, as it did the base, in
+// device pixels.
+bool Compositor::fresh_fits(const canvas::ItemRef& item, const QRegion& device) const {
     const QRect cover = pixels(item.paint_bounds());
-    if (base_.devicePixelRatio() != 1 || cover.isEmpty()) return false;
-    return region.rectCount() == 1 ? region.boundingRect().contains(cover)
-                                   : QRegion(cover).subtracted(region).isEmpty();
+    if (cover.isEmpty()) return false;
+    return device.rectCount() == 1 ? device.boundingRect().contains(cover)
+                                   : QRegion(cover).subtracted(device).isEmpty();
 }
 
-bool Compositor::paint_fresh(QPainter& screen, const canvas::ItemRef& item, const QRegion& region) {
+bool Compositor::paint_fresh(QPainter& screen, const canvas::ItemRef& item, const QRegion& device) {
     fresh_ = 0;
-    if (!fresh_fits(item, region)) return false;
+    if (!fresh_fits(item, device)) return false;
     const QRect cover = pixels(item.paint_bounds());
     copy_pixels(base_, frame_, cover);
     {
@@ -283,7 +308,7 @@ bool Compositor::paint_fresh(QPainter& screen, const canvas::ItemRef& item, cons
         paint_item(p, item, clip());
     }
     ++work_.items_painted;
-    screen.drawImage(cover.topLeft(), frame_, cover);
+    draw_device_pixels(screen, cover.topLeft(), frame_, cover);
     framed_ = item.id;
     framed_pixels_ = cover;
     return true;
@@ -291,8 +316,9 @@ bool Compositor::paint_fresh(QPainter& screen, const canvas::ItemRef& item, cons
 
 // Whether the dragged overlay is drawn from its layer at this paint, drawing the layer first
 // when its items have just started to move. False when they are to be drawn one by one
-// instead: they are few, the display is scaled (a shift by whole logical pixels would
-// blur), or what moved is not the top of the stacking order.
+// instead: they are few, the screen's ratio is fractional (a shift by whole logical pixels
+// would not be one by whole device pixels), or what moved is not the top of the stacking
+// order.
 bool Compositor::use_layer() {
     if (layer_->active() && (layer_->ids().size() != overlay_.size() || !layer_->place()))
         drop_layer();
@@ -307,20 +333,21 @@ bool Compositor::use_layer() {
 bool Compositor::start_layer() {
     std::sort(moved_.begin(), moved_.end());
     moved_.erase(std::unique(moved_.begin(), moved_.end()), moved_.end());
-    if (moved_.size() < kMinLayer || base_.devicePixelRatio() != 1) return false;
+    const qreal ratio = base_.devicePixelRatio();
+    if (moved_.size() < kMinLayer || ratio != std::floor(ratio)) return false;
     const auto first_moved = std::find_if(overlay_.begin(), overlay_.end(), [&](canvas::ItemId id) {
         return std::binary_search(moved_.begin(), moved_.end(), id);
     });
     if (std::size_t(overlay_.end() - first_moved) != moved_.size()) return false;
-    const int m = DragLayer::kMargin;
-    const QRect around = canvas_.adjusted(-m, -m, m, m);
+    const int m = int(DragLayer::kMargin * ratio);
+    const QRect around = base_.rect().adjusted(-m, -m, m, m);
     std::vector<canvas::ItemRef> items;
     QRect cover;
     for (auto it = first_moved; it != overlay_.end(); ++it) {
         const canvas::ItemRef item = *surface_.item(*it);
         if (!std::binary_search(moved_.begin(), moved_.end(), item.id)) return false;
         items.push_back(item);
-        cover |= device_rect(item.paint_bounds(), around);
+        cover |= device_rect(item.paint_bounds(), around, ratio);
     }
     if (cover.isEmpty()) return false;
     if (first_moved != overlay_.begin()) {
@@ -328,23 +355,20 @@ bool Compositor::start_layer() {
         overlay_.erase(overlay_.begin(), first_moved);
         overlay_from_ = items.front().order;
     }
-    work_.items_painted += layer_->draw(items, cover, clip());
+    work_.items_painted += layer_->draw(items, cover, clip(), int(ratio));
     // The drag will uncover, motion by motion, all that the group hid, each motion a little
     // of it spread thinly over the group's place: composed at once, it costs one search down
     // the pile instead of one a motion. The idle time since the press has most often
     // composed it already.
-    if (!damage_->any_in(cover) || base_.devicePixelRatio() != 1) return true;
-    const OcclusionMap nothing_over(cover & canvas_);
+    if (!damage_->any_in(cover)) return true;
+    const OcclusionMap nothing_over(cover & base_.rect(), ratio);
     PixelMask need;
     compose_base(damage_->take(nothing_over, need), need);
     return true;
 }
 
-// A scaled base is composed tile by tile wherever a paint touches it, hidden or not (see
-// compose_damage), so it leaves nothing for idle time.
 bool Compositor::damaged() const {
-    return !base_.isNull() && base_.devicePixelRatio() == 1 &&
-           (!damage_->empty() || !unmarked_.empty());
+    return !base_.isNull() && (!damage_->empty() || !unmarked_.empty());
 }
 
 // Every damaged pixel is composed from the items below the overlay, whether or not something
@@ -359,7 +383,7 @@ bool Compositor::prepaint(std::chrono::microseconds budget) {
         const QRegion piece = damage_->first_tiles(kPrepaintTiles);
         if (piece.isEmpty()) break;
         PixelMask need;
-        compose_base(damage_->take(OcclusionMap(piece), need), need);
+        compose_base(damage_->take(OcclusionMap(piece, base_.devicePixelRatio()), need), need);
         if (std::chrono::steady_clock::now() - start >= budget) break;
     }
     idle_work_.items_painted += work_.items_painted - before.items_painted;
@@ -373,7 +397,7 @@ bool Compositor::prepaint(std::chrono::microseconds budget) {
 void Compositor::drop_layer() {
     if (!layer_->active()) return;
     for (const canvas::ItemId id : layer_->ids()) {
-        if (const auto item = surface_.item(id)) ask_repaint(pixels(item->paint_bounds()));
+        if (const auto item = surface_.item(id)) ask_repaint(on_screen(item->paint_bounds()));
     }
     layer_->clear();
 }
@@ -442,20 +466,22 @@ void Compositor::item_created(const canvas::ItemRef& item) {
     fresh_ = item.id;
     overlay_from_ = item.order;
     overlay_.push_back(item.id);
-    ask_repaint(pixels(item.paint_bounds()));
+    ask_repaint(on_screen(item.paint_bounds()));
 }
 
 void Compositor::item_changed(const canvas::ItemRef& item, const canvas::Box& old_bounds) {
     fresh_ = framed_ = 0;
-    const QRect before = pixels(old_bounds), after = pixels(item.paint_bounds());
+    const QRect before = pixels(old_bounds);
     mark_raised(item.id, before);
     if (layer_->holds(item.id)) drop_layer();
     if (item.order < overlay_from_) {
         damage_->mark(before);
         damage_->mark(item);
     }
-    ask_repaint(before);
-    ask_repaint(after);
+    // A reshaped rectangle comes here at every motion; where the base's pixels are the
+    // widget's, the place it left is the same rectangle in both.
+    ask_repaint(ratio_ == 1 ? before : on_screen(old_bounds));
+    ask_repaint(on_screen(item.paint_bounds()));
 }
 
 // A dragged item of the layer only asks for its two places to be repainted.
@@ -477,8 +503,8 @@ void Compositor::item_moved(const canvas::ItemRef& item, const canvas::Box& old_
         }
         if (layer_->holds(item.id)) {
             layer_->moved(item.id, dx, dy);
-            ask_repaint(pixels(old_bounds));
-            ask_repaint(pixels(item.paint_bounds()));
+            ask_repaint(on_screen(old_bounds));
+            ask_repaint(on_screen(item.paint_bounds()));
             return;
         }
     }
@@ -497,7 +523,7 @@ void Compositor::item_raised(const canvas::ItemRef& item, std::uint64_t old_orde
         overlay_.push_back(item.id);
     }
     overlay_sorted_ = false;
-    ask_repaint(pixels(item.paint_bounds()));
+    ask_repaint(on_screen(item.paint_bounds()));
     // So many items in the overlay would cost too much at every paint: they are flattened.
     if (overlay_.size() > kMaxOverlay) {
         mark_raised();

@@ -38,6 +38,11 @@ class PixelMask;
 // the idle time left of all that it hid is composed then; once the drag rests the overlay
 // is flattened, drawn item by item into the base, where it most likely stays.
 //
+// The base, its damage and every occlusion map are kept in the screen's device pixels, at
+// whatever ratio of them to the widget's logical pixels the screen has: a paint's logical
+// region is mapped to them once, as Qt maps the paint's clip, so that a paint on a screen
+// scaled by 2 costs what its four times as many pixels cost, and no more.
+//
 // It learns what changed as the surface's observer; the widget tells it its size, hands it
 // each paint, and tells it when a drag has rested. It needs no event loop.
 class Compositor : public canvas::SurfaceObserver {
@@ -93,8 +98,14 @@ class Compositor : public canvas::SurfaceObserver {
     void all_deleted() override;
 
   private:
+    // The rectangle of the widget's logical pixels that paint inside the box can change, for
+    // a repaint, and the base's device pixels that it can change.
+    QRect on_screen(const canvas::Box& paint_bounds) const;
     QRect pixels(const canvas::Box& paint_bounds) const;
     QRectF clip() const;
+    // Draws the rectangle of the image's pixels at the point, in the screen's device pixels.
+    static void draw_device_pixels(QPainter& screen, QPoint at, const QImage& image,
+                                   const QRect& from);
     void ask_repaint(const QRect& r);
     void compose_base(const QRegion& region);
     // Only the pixels of `only` in the regions.
@@ -105,11 +116,11 @@ class Compositor : public canvas::SurfaceObserver {
                         const CulledOverlay* culled = nullptr);
     void draw_into_base(std::span<const canvas::ItemId> bottom_first);
     // Draws a new item over the base into the frame and shows it from there, when the paint
-    // covers all that the item covers; false when it does not.
-    bool paint_fresh(QPainter& screen, const canvas::ItemRef& item, const QRegion& region);
-    // Whether the paint of the region covers all that the new item covers, on a base whose
-    // pixels are the canvas's one to one, as paint_fresh needs.
-    bool fresh_fits(const canvas::ItemRef& item, const QRegion& region) const;
+    // of the device pixels covers all that the item covers; false when it does not.
+    bool paint_fresh(QPainter& screen, const canvas::ItemRef& item, const QRegion& device);
+    // Whether the paint of the device pixels covers all that the new item covers, as
+    // paint_fresh needs.
+    bool fresh_fits(const canvas::ItemRef& item, const QRegion& device) const;
     void flatten_overlay();
     void sort_overlay();
     bool use_layer();
@@ -124,7 +135,12 @@ class Compositor : public canvas::SurfaceObserver {
     canvas::Surface& surface_;
     QColor background_;
     std::function<void(const QRect&)> repaint_;
-    QRect canvas_;  // the widget's pixels
+    QRect canvas_;  // the widget's logical pixels
+    // The base's pixels, and how many of them lie across each of the canvas's: the base's own
+    // rectangle and ratio, kept here as Qt gives those through calls, and every change of an
+    // item asks for them.
+    QRect device_;
+    qreal ratio_ = 1;
 
     // Every item below overlay_from_ in the stacking order, composed over the background,
     // except at its damaged pixels.

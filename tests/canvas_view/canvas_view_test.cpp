@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QDeadlineTimer>
 #include <QImage>
 #include <QPainter>
@@ -29,21 +30,39 @@ const QRgb kWhite = qRgb(255, 255, 255);
 const QRgb kPink = qRgb(255, 192, 203);
 
 QImage render(CanvasView& v) {
-    return v.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage image = v.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    image.setDevicePixelRatio(1);
+    return image;
 }
 
 // What the window shows once the repaints it asked for are done; a repaint can ask for
-// another, which Qt takes in a second round.
+// another, which Qt takes in a second round. On a scaled screen Qt's offscreen platform grabs
+// a window in its logical pixels only, so what the window shows is read from the image that
+// its backing store flushes, in the screen's own pixels.
 QImage shown(CanvasView& v) {
     QApplication::processEvents();
     QApplication::processEvents();
+    if (v.devicePixelRatioF() != 1) {
+        QImage flushed =
+            static_cast<QImage*>(v.backingStore()->paintDevice())
+                ->copy(QRect(QPoint(0, 0), (QSizeF(v.size()) * v.devicePixelRatioF()).toSize()))
+                .convertToFormat(QImage::Format_RGB32);
+        flushed.setDevicePixelRatio(1);
+        return flushed;
+    }
     return v.screen()->grabWindow(v.winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// At the view's device pixel ratio, which QT_SCALE_FACTOR sets for the suites that run again
+// on scaled screens.
 QImage fresh_paint(const CanvasView& v) {
-    QImage fresh(v.size(), QImage::Format_RGB32);
+    const qreal ratio = v.devicePixelRatioF();
+    QImage fresh((QSizeF(v.size()) * ratio).toSize(), QImage::Format_RGB32);
+    fresh.setDevicePixelRatio(ratio);
     QPainter p(&fresh);
-    render::paint_every_item(p, v.surface(), fresh.rect(), v.background());
+    render::paint_every_item(p, v.surface(), v.rect(), v.background());
+    p.end();
+    fresh.setDevicePixelRatio(1);
     return fresh;
 }
 
@@ -156,17 +175,45 @@ TEST_F(CanvasViewTest, PartialRepaintsLeaveNoTrace) {
     s.raise("OME");
     s.move("OME", 13, -7);
     s.restyle(r, {.width = 3});
-    QApplication::processEvents();
-    const QImage shown =
-        view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(shown, render(view));
+    EXPECT_EQ(shown(view), render(view));
     s.delete_all();
-    QApplication::processEvents();
-    QImage blank(view.size(), QImage::Format_RGB32);
+    QImage blank((QSizeF(view.size()) * view.devicePixelRatioF()).toSize(), QImage::Format_RGB32);
     blank.fill(kWhite);
-    EXPECT_EQ(
-        view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32),
-        blank);
+    EXPECT_EQ(shown(view), blank);
+}
+
+// In the program's window the view lies below the menu bar, so the painter of its paints
+// shifts by the bar's height onto the window's image. A long stroke that the view draws
+// straight onto that image, as the one a gesture is reshaping, shows whole to the view's
+// bottom edge, the pieces that it is filled in included.
+TEST(CanvasViewInAWindow, AStrokeDrawnOnTheWindowShowsWholeBelowTheBar) {
+    QWidget window;
+    window.setFixedSize(300, 280);
+    CanvasView view("white", &window);
+    view.setGeometry(0, 30, 300, 250);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    canvas::Surface& s = view.surface();
+    const canvas::Point first[] = {{20, 20}, {40, 20}};
+    const canvas::ItemId line = s.create_line(first, {.outline = "blue", .width = 5});
+    QApplication::processEvents();
+    // Reshaped, the line is drawn onto the window's image at each paint: upright, from the
+    // top to the bottom edge, and across, both long enough to be filled in pieces.
+    for (const auto& [from, to] : {std::pair{canvas::Point{150, 5}, canvas::Point{150, 245}},
+                                   {canvas::Point{5, 240}, canvas::Point{295, 200}}}) {
+        const canvas::Point points[] = {from, to};
+        s.set_coords(line, points);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const qreal ratio = view.devicePixelRatioF();
+        const QImage flushed = *static_cast<QImage*>(window.backingStore()->paintDevice());
+        QImage now =
+            flushed.copy(QRectF(QPointF(view.pos()) * ratio, QSizeF(view.size()) * ratio).toRect())
+                .convertToFormat(QImage::Format_RGB32);
+        now.setDevicePixelRatio(1);
+        EXPECT_EQ(image_difference(now, fresh_paint(view)).text(), "")
+            << "to " << to.x << "," << to.y;
+    }
 }
 
 // The view composes what lies below the top items once and draws the top over it; after
@@ -191,7 +238,7 @@ TEST(CanvasViewCache, ShowsWhatAFreshPaintShows) {
         if (step % 20 == 19) {
             const QImage now = shown(view);
             const ImageDifference d = image_difference(now, fresh_paint(view), kCulledLevels);
-            if (d.pixels > 0) FAIL() << "step " << step << ": " << d;
+            if (!d.text().empty()) FAIL() << "step " << step << ": " << d;
         }
     }
 }

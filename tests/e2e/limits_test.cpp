@@ -55,6 +55,26 @@ class PrivateFontCache {
     QTemporaryDir dir_;
 };
 
+// The program as the user of its own can run it: the build's folder may lie where only
+// root may go, as under a home of mode 0700, so a wrapper that changes the user runs a copy
+// in a folder of its own.
+class RunnableCopy {
+  public:
+    explicit RunnableCopy(const QStringList& wrapper) {
+        if (wrapper.isEmpty() || wrapper.first() != "setpriv") return;
+        chmod(QFile::encodeName(dir_.path()).constData(), 0755);
+        const QString copy = dir_.filePath("pintavo");
+        if (QFile::copy(PINTAVO_BINARY, copy) &&
+            chmod(QFile::encodeName(copy).constData(), 0755) == 0)
+            program_ = copy;
+    }
+    const QString& program() const { return program_; }
+
+  private:
+    QTemporaryDir dir_;
+    QString program_ = PINTAVO_BINARY;
+};
+
 struct LimitCase {
     const char* what;
     QStringList wrapper;  // what runs the program under its limits
@@ -80,7 +100,8 @@ class UnderLimits : public ::testing::TestWithParam<LimitCase> {
 // A rectangle drawn, moved with the right button and saved: the file holds it where it
 // was moved to, as the screen showed it.
 TEST_P(UnderLimits, DrawsMovesAndSaves) {
-    ProgramWindow w(x, PINTAVO_BINARY, "Pintavo", {fonts.setting()}, GetParam().wrapper);
+    const RunnableCopy binary(GetParam().wrapper);
+    ProgramWindow w(x, binary.program(), "Pintavo", {fonts.setting()}, GetParam().wrapper);
     const QSize canvas = x.screen();
     const QPoint o = w.canvas_origin(canvas);
     ASSERT_TRUE(w.choose(canvas, "figures", "Rectangle"));
@@ -141,7 +162,8 @@ TEST_P(StartUnderLimits, ShowsTheWindowOrSaysWhyInOneLine) {
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(dir.path());
     const QStringList& wrapper = GetParam().wrapper;
-    p.start(wrapper.first(), wrapper.mid(1) + QStringList{PINTAVO_BINARY});
+    const RunnableCopy binary(wrapper);
+    p.start(wrapper.first(), wrapper.mid(1) + QStringList{binary.program()});
     ASSERT_TRUE(p.waitForStarted(5000));
     bool shown = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

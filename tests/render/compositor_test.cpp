@@ -5,27 +5,37 @@
 #include <QImage>
 #include <QPainter>
 #include <chrono>
+#include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "render/qt_conversions/fonts.h"
 #include "render/raster/surface_paint.h"
 #include "support/drawings/dense_drawing.h"
 #include "support/image_difference.h"
+#include "support/pixel_ratios.h"
 #include "support/random_drawing.h"
 
 namespace render {
 namespace {
 
+QImage screen_image(QSize size, qreal ratio) {
+    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
 // A compositor with a screen of its own: it paints just the rectangles it asked for, as a
-// widget would, into an image that outlives the paints.
+// widget would, in logical pixels, into an image that outlives the paints.
 class Screen {
   public:
-    Screen(canvas::Surface& surface, QSize size)
+    Screen(canvas::Surface& surface, QSize size, qreal ratio = 1)
         : compositor_(surface, Qt::white, [this](const QRect& r) { asked_ |= r; }),
-          image_(size, QImage::Format_RGB32) {
+          image_(screen_image(size, ratio)),
+          size_(size) {
         surface.set_observer(&compositor_);
-        compositor_.resize(size, 1, image_.format());
+        compositor_.resize(size, ratio, image_.format());
         image_.fill(Qt::gray);
         asked_ = QRect(QPoint(0, 0), size);
     }
@@ -37,7 +47,7 @@ class Screen {
     }
     // As an expose does: all of the screen again, from the base.
     const QImage& show_all() {
-        asked_ = image_.rect();
+        asked_ = QRect(QPoint(0, 0), size_);
         return show();
     }
     Compositor& compositor() { return compositor_; }
@@ -45,23 +55,32 @@ class Screen {
   private:
     Compositor compositor_;
     QImage image_;
+    QSize size_;
     QRegion asked_;
 };
 
-QImage fresh(const canvas::Surface& s, QSize size) {
-    QImage image(size, QImage::Format_RGB32);
+QImage fresh(const canvas::Surface& s, QSize size, qreal ratio = 1) {
+    QImage image = screen_image(size, ratio);
     QPainter p(&image);
-    paint_every_item(p, s, image.rect(), Qt::white);
+    paint_every_item(p, s, QRect(QPoint(0, 0), size), Qt::white);
     return image;
 }
 
+class CompositorAtRatio : public ::testing::TestWithParam<PixelRatio> {};
+
+INSTANTIATE_TEST_SUITE_P(Screens, CompositorAtRatio, ::testing::ValuesIn(kPixelRatios),
+                         [](const ::testing::TestParamInfo<PixelRatio>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // Painting only what the compositor asked to repaint leaves the screen as a fresh paint of
 // the whole surface would, within what culling leaves, after any series of changes: nothing
-// it changed goes unasked.
-TEST(Compositor, AsksToRepaintAllThatChanged) {
+// it changed goes unasked, at any ratio of device pixels to the canvas's.
+TEST_P(CompositorAtRatio, AsksToRepaintAllThatChanged) {
     canvas::Surface s(measure_text);
     const QSize size(240, 180);
-    Screen screen(s, size);
+    const qreal ratio = GetParam().ratio;
+    Screen screen(s, size, ratio);
     RandomDrawing drawing(21);
     // A pile of long strokes, then shapes and strokes over it, picked, moved and changed.
     const std::vector<canvas::Point> pile = criss_cross(300, {10, 10}, {230, 170});
@@ -79,7 +98,8 @@ TEST(Compositor, AsksToRepaintAllThatChanged) {
         drawing.edit(s, mix);
         if (step % 3 == 0) {
             screen.compositor().rest();
-            ASSERT_EQ(image_difference(screen.show(), fresh(s, size), kCulledLevels).text(), "")
+            ASSERT_EQ(image_difference(screen.show(), fresh(s, size, ratio), kCulledLevels).text(),
+                      "")
                 << "step " << step;
         } else {
             screen.show();
@@ -94,15 +114,19 @@ TEST(Compositor, AsksToRepaintAllThatChanged) {
 // What the idle time between the press and the drag left of all that the group hid, the
 // drag's first motion composes, so that the motions after it compose nothing. A drag that
 // rests and then moves on shows the pile right too, and so does the next press, on a group
-// that takes in part of the one before.
-TEST(Compositor, ADragComposesWhatItUncovers) {
+// that takes in part of the one before. Where a move by whole canvas pixels is not one by
+// whole device pixels, at a fractional ratio, the group is drawn item by item instead, exactly,
+// and each motion composes what it uncovers.
+TEST_P(CompositorAtRatio, ADragComposesWhatItUncovers) {
+    const qreal ratio = GetParam().ratio;
+    const bool layered = ratio == std::floor(ratio);
     // How many pieces of the hidden damage the idle time composes before each drag: none, one
     // (a motion comes while it is under way), or all of them.
     for (const int idle_pieces : {0, 1, 1000}) {
         SCOPED_TRACE("pieces composed before the drag: " + std::to_string(idle_pieces));
         canvas::Surface s(measure_text);
         const QSize size(240, 180);
-        Screen screen(s, size);
+        Screen screen(s, size, ratio);
         const std::vector<canvas::Point> pile = criss_cross(4500, {10, 10}, {230, 170});
         for (std::size_t i = 1; i < pile.size(); ++i) {
             const canvas::Point stroke[] = {pile[i - 1], pile[i]};
@@ -115,7 +139,8 @@ TEST(Compositor, ADragComposesWhatItUncovers) {
             s.add_tag_overlapping("OME", {p.x + 5, p.y + 5}, p);
             s.raise("OME");
             ASSERT_GE(s.with_tag("OME").size(), 64u) << "a group large enough for a layer";
-            ASSERT_EQ(image_difference(screen.show(), fresh(s, size), kCulledLevels).text(), "");
+            ASSERT_EQ(image_difference(screen.show(), fresh(s, size, ratio), kCulledLevels).text(),
+                      "");
             ASSERT_TRUE(c.damaged()) << "the group hides damage";
             const std::uint64_t painted = c.work().pixels_composed;
             for (int piece = 0; piece < idle_pieces && c.prepaint(std::chrono::microseconds(0));
@@ -130,48 +155,55 @@ TEST(Compositor, ADragComposesWhatItUncovers) {
             for (const auto& [dx, dy] :
                  {std::pair{3, 2}, {3, 2}, {2, 5}, {9, -4}, {-17, -5}, {40, 30}, {-6, 1}, {2, 2}}) {
                 s.move("OME", dx, dy);
-                const ImageDifference d = image_difference(screen.show(), fresh(s, size));
-                ASSERT_LE(d.worst, 3) << "after (" << dx << ", " << dy << "): " << d;
+                const ImageDifference d = image_difference(screen.show(), fresh(s, size, ratio));
+                ASSERT_LE(d.worst, layered ? 3 : kCulledLevels)
+                    << "after (" << dx << ", " << dy << "): " << d;
+                EXPECT_EQ(c.mode() == Compositor::Mode::dragging, layered);
                 // The first motion composed all that the group hid and the idle time left;
                 // the others compose nothing.
-                if (motion == 0) {
+                if (!layered) {
+                    // Nothing to count.
+                } else if (motion == 0) {
                     composed = c.work().pixels_composed;
                     if (idle_pieces > 1) {
                         EXPECT_EQ(composed, painted);
                     }
                     EXPECT_FALSE(c.damaged());
                 }
-                if (motion < 4) {
+                if (layered && motion < 4) {
                     EXPECT_EQ(c.work().pixels_composed, composed);
                 }
                 if (++motion == 4) {
                     c.rest();
-                    ASSERT_EQ(image_difference(screen.show(), fresh(s, size), kCulledLevels).text(),
+                    ASSERT_EQ(image_difference(screen.show(), fresh(s, size, ratio), kCulledLevels)
+                                  .text(),
                               "")
                         << "at a rest";
                 }
             }
             s.remove_tag("OME");
             c.rest();
-            ASSERT_EQ(image_difference(screen.show(), fresh(s, size), kCulledLevels).text(), "");
+            ASSERT_EQ(image_difference(screen.show(), fresh(s, size, ratio), kCulledLevels).text(),
+                      "");
             ASSERT_EQ(c.broken(), "");
         }
     }
 }
 
-// Idle time composes hidden damage a piece of at most 16 tiles at a time, and what it
-// composes is what the paints would have: once the square that hid it has moved away, the
-// screen shows what it shows when the paints alone composed it, within what culling leaves.
-// A scaled base, which a paint composes wherever it touches, leaves nothing for idle time.
-TEST(Compositor, IdleTimeComposesHiddenDamageInPieces) {
+// Idle time composes hidden damage a piece of at most 16 tiles of device pixels at a time,
+// and what it composes is what the paints would have: once the square that hid it has moved
+// away, the screen shows what it shows when the paints alone composed it, and what a fresh
+// paint shows, within what culling leaves.
+TEST_P(CompositorAtRatio, IdleTimeComposesHiddenDamageInPieces) {
     const QSize size(240, 180);
-    const auto run = [&](bool idle, qreal ratio) {
+    const qreal ratio = GetParam().ratio;
+    QImage expected;
+    const auto run = [&](bool idle) {
         canvas::Surface s(measure_text);
         Compositor c(s, Qt::white, [](const QRect&) {});
         s.set_observer(&c);
         c.resize(size, ratio, QImage::Format_RGB32);
-        QImage screen(size * ratio, QImage::Format_RGB32);
-        screen.setDevicePixelRatio(ratio);
+        QImage screen = screen_image(size, ratio);
         const auto show_all = [&] {
             QPainter p(&screen);
             c.paint(p, QRect(QPoint(0, 0), size));
@@ -186,7 +218,7 @@ TEST(Compositor, IdleTimeComposesHiddenDamageInPieces) {
         show_all();
         s.raise("OME");
         show_all();
-        EXPECT_EQ(c.damaged(), ratio == 1);
+        EXPECT_TRUE(c.damaged());
         int pieces = 0;
         std::uint64_t composed = 0;
         for (bool more = idle; more; ++pieces) {
@@ -195,7 +227,7 @@ TEST(Compositor, IdleTimeComposesHiddenDamageInPieces) {
             composed = c.idle_work().pixels_composed;
         }
         if (idle) {
-            EXPECT_EQ(pieces > 1, ratio == 1);
+            EXPECT_GT(pieces, 1);
             EXPECT_FALSE(c.damaged());
             EXPECT_FALSE(c.prepaint(std::chrono::microseconds(1000)));
         }
@@ -206,11 +238,13 @@ TEST(Compositor, IdleTimeComposesHiddenDamageInPieces) {
             EXPECT_EQ(c.work().pixels_composed, painted) << "nothing was left";
         }
         EXPECT_EQ(c.broken(), "");
+        expected = fresh(s, size, ratio);
         s.set_observer(nullptr);
         return screen;
     };
-    EXPECT_EQ(image_difference(run(true, 1), run(false, 1), kCulledLevels).text(), "");
-    run(true, 2);
+    const QImage composed_idle = run(true);
+    EXPECT_EQ(image_difference(composed_idle, run(false), kCulledLevels).text(), "");
+    EXPECT_EQ(image_difference(composed_idle, expected, kCulledLevels).text(), "");
 }
 
 // A freehand line: each segment's first paint draws it once, over the base, and the next
@@ -218,7 +252,8 @@ TEST(Compositor, IdleTimeComposesHiddenDamageInPieces) {
 // happens between that paint and the next segment, to the segment itself or to the base
 // below it, the base that the screen shows again once the line is drawn is what a fresh
 // paint gives.
-TEST(Compositor, AFreehandSegmentIsDrawnOnceIntoTheBase) {
+TEST_P(CompositorAtRatio, AFreehandSegmentIsDrawnOnceIntoTheBase) {
+    const qreal ratio = GetParam().ratio;
     struct Case {
         const char* between;
         std::function<void(canvas::Surface&, canvas::ItemId segment)> change;
@@ -243,7 +278,7 @@ TEST(Compositor, AFreehandSegmentIsDrawnOnceIntoTheBase) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.between);
         canvas::Surface s(measure_text);
-        Screen screen(s, size);
+        Screen screen(s, size, ratio);
         const canvas::ItemId below =
             s.create_rectangle({10, 10}, {120, 100}, {.outline = "black", .fill = "red"});
         s.add_tag(below, "below");
@@ -266,14 +301,15 @@ TEST(Compositor, AFreehandSegmentIsDrawnOnceIntoTheBase) {
                 screen.show();
             }
             if (i == 6 && c.resize) {
-                screen.compositor().resize(size + QSize(10, 10), 1, QImage::Format_RGB32);
-                screen.compositor().resize(size, 1, QImage::Format_RGB32);
+                screen.compositor().resize(size + QSize(10, 10), ratio, QImage::Format_RGB32);
+                screen.compositor().resize(size, ratio, QImage::Format_RGB32);
             }
         }
-        ASSERT_EQ(image_difference(screen.show(), fresh(s, size), kCulledLevels).text(), "");
+        ASSERT_EQ(image_difference(screen.show(), fresh(s, size, ratio), kCulledLevels).text(), "");
         const canvas::Point away[] = {{150, 130}, {190, 140}};
         s.create_line(away, {.outline = "blue", .width = 5});
-        EXPECT_EQ(image_difference(screen.show_all(), fresh(s, size), kCulledLevels).text(), "");
+        EXPECT_EQ(image_difference(screen.show_all(), fresh(s, size, ratio), kCulledLevels).text(),
+                  "");
     }
 }
 

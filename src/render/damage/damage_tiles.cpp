@@ -31,8 +31,9 @@ constexpr std::uint64_t kTileRow = (std::uint64_t{1} << DamageTiles::kTile) - 1;
 
 }  // namespace
 
-void DamageTiles::reset(const QRect& canvas) {
+void DamageTiles::reset(const QRect& canvas, double scale) {
     canvas_ = canvas;
+    scale_ = scale;
     columns_ = canvas.isEmpty() ? 0 : (canvas.width() + kTile - 1) / kTile;
     rows_ = canvas.isEmpty() ? 0 : (canvas.height() + kTile - 1) / kTile;
     damage_ = PixelMask(canvas);
@@ -87,7 +88,7 @@ void DamageTiles::mark(const canvas::ItemRef& item) {
 // one tile; the load first leaves a marked tile, the common case, without a write.
 std::size_t DamageTiles::mark_runs(const canvas::ItemRef& item, const QRect& clip) {
     std::size_t added = 0;
-    each_touched_run(item, clip, [&](int row, int x0, int x1) {
+    each_touched_run(item, clip, scale_, [&](int row, int x0, int x1) {
         damage_.add(row, x0, x1);
         const int tile_row = (row - canvas_.top()) / kTile;
         for (int column = (x0 - canvas_.left()) / kTile;
@@ -114,7 +115,7 @@ void DamageTiles::mark(std::span<const canvas::ItemRef> items) {
     std::vector<QRect> reach(items.size());
     QRect all;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        reach[i] = device_rect(items[i].paint_bounds(), canvas_);
+        reach[i] = device_rect(items[i].paint_bounds(), canvas_, scale_);
         all |= reach[i];
     }
     if (all.isEmpty()) return;

@@ -16,7 +16,8 @@ namespace render {
 class OcclusionMap;
 
 // Where the base image, of what lies below the overlay, no longer shows the surface: its
-// damage, pixel by pixel, gathered in square tiles over the canvas's pixels.
+// damage, pixel by pixel, gathered in square tiles over the device pixels of the screen that
+// shows the canvas, `scale` of them across each of the canvas's (see pixel_grid.h).
 //
 // An item that leaves the base, raised or moved, uncovers the pixels that its paint
 // touched: for a long diagonal stroke a thin band across a box a hundred times its area,
@@ -35,8 +36,8 @@ class DamageTiles {
     // divides the 64 pixels of a word of the mask.
     static constexpr int kTile = 16;
 
-    // Makes the grid cover the canvas's pixels, every pixel damaged.
-    void reset(const QRect& canvas);
+    // Makes the grid cover the canvas's device pixels, every pixel damaged.
+    void reset(const QRect& canvas, double scale = 1);
     void mark_all();
     void mark(const QRect& pixels);
     // Marks the pixels that the item's paint can change.
@@ -59,12 +60,11 @@ class DamageTiles {
     // The damaged pixels in the bounds of `over` that it counts as occluded are damaged no
     // more: what was drawn over them there hides whatever lay below.
     void forget(const OcclusionMap& over);
-    // The tiles of the area that hold damaged pixels, whole, as regions as above: for an
-    // image whose pixels are not one to one with the canvas's, which is composed tile by
-    // tile. They are no longer damaged afterwards.
+    // The tiles of the area that hold damaged pixels, whole, as regions as above. They are no
+    // longer damaged afterwards.
     std::vector<QRegion> take(const QRect& area);
 
-    // Whether a pixel of the canvas is damaged.
+    // Whether a device pixel of the canvas is damaged.
     bool damaged(int x, int y) const { return damage_.contains(x, y); }
     // What is wrong with the tiles' bookkeeping, for tests; empty when all holds.
     std::string broken() const;
@@ -92,6 +92,7 @@ class DamageTiles {
     std::vector<QRegion> regions(const QRect& t, Chosen&& chosen) const;
 
     QRect canvas_;
+    double scale_ = 1;
     int columns_ = 0, rows_ = 0;
     PixelMask damage_;
     // Tiles that hold damaged pixels; a tile whose pixels are all composed is unmarked. A

@@ -12,12 +12,14 @@
 namespace render {
 
 std::size_t DragLayer::draw(const std::vector<canvas::ItemRef>& bottom_first, const QRect& area,
-                            const QRectF& clip) {
+                            const QRectF& clip, int ratio) {
     image_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
     // Qt gives a null image where memory runs out, which the paint would write through.
     if (!area.isEmpty() && image_.isNull()) throw std::bad_alloc();
+    image_.setDevicePixelRatio(ratio);
     image_.fill(Qt::transparent);
     area_ = area;
+    ratio_ = ratio;
     ids_.clear();
     for (const canvas::ItemRef& item : bottom_first)
         ids_.push_back(item.id);
@@ -74,7 +76,7 @@ std::optional<QPoint> DragLayer::place() const {
     if (std::abs(s.dx) > kMargin || std::abs(s.dy) > kMargin) return std::nullopt;
     if (!std::all_of(shifts_.begin(), shifts_.end(), [&](const Shift& o) { return o == s; }))
         return std::nullopt;
-    return area_.topLeft() + QPoint(int(s.dx), int(s.dy));
+    return area_.topLeft() + QPoint(int(s.dx), int(s.dy)) * ratio_;
 }
 
 }  // namespace render

@@ -23,27 +23,30 @@ class OcclusionMap;
 // themselves again once the drag rests.
 class DragLayer {
   public:
-    // How far the group may move before the layer is drawn afresh: the layer holds what
-    // lies this far beyond the canvas, so within it, nothing that the layer left out can
-    // come into view. A fast drag's motions come tens of pixels apart, so one layer serves
-    // several of them, and on a 1920 by 1080 canvas it stays within 1.4 times its pixels.
+    // How far the group may move, in canvas pixels, before the layer is drawn afresh: the
+    // layer holds what lies this far beyond the canvas, so within it, nothing that the layer
+    // left out can come into view. A fast drag's motions come tens of pixels apart, so one layer
+    // serves several of them, and on a 1920 by 1080 canvas it stays within 1.4 times its pixels.
     static constexpr int kMargin = 128;
     // Shapes are cut beyond the clip area; the cut edges stay out of the layer, antialiased
     // pixel included.
     static_assert(kMargin + 1 < kClipMargin);
 
     bool active() const { return !image_.isNull(); }
-    // Draws the items, bottom first, into a new layer over `area`, in device pixels at a
-    // ratio of one; `clip` is clip_area(the canvas's pixels). Gives how many it painted.
+    // Draws the items, bottom first, into a new layer over `area`, in the device pixels of a
+    // screen of a whole number `ratio` of them across each canvas pixel, on which a move by
+    // whole canvas pixels is one by whole device pixels; `clip` is clip_area(the canvas's
+    // pixels). Gives how many it painted.
     std::size_t draw(const std::vector<canvas::ItemRef>& bottom_first, const QRect& area,
-                     const QRectF& clip);
+                     const QRectF& clip, int ratio = 1);
     void clear();
 
     bool holds(canvas::ItemId id) const;
     // Records that an item of the layer moved by (dx, dy).
     void moved(canvas::ItemId id, std::int64_t dx, std::int64_t dy);
-    // Where the image goes now: its area shifted by the move that every item of the group
-    // made alike; nothing when they moved apart or further than the margin.
+    // Where the image goes now, in device pixels: its area shifted by the move that every
+    // item of the group made alike; nothing when they moved apart or further than the
+    // margin.
     std::optional<QPoint> place() const;
     const QImage& image() const { return image_; }
     // Counts as occluded, in the map, the pixels that the layer paints opaquely where it
@@ -59,6 +62,7 @@ class DragLayer {
 
     QImage image_;
     QRect area_;
+    int ratio_ = 1;
     std::vector<canvas::ItemId> ids_;  // ascending
     std::vector<Shift> shifts_;        // of ids_[i] since the layer was drawn
 };

@@ -19,12 +19,16 @@ constexpr int kCoverageSlack = 2;
 
 }  // namespace
 
-std::optional<Band> band_of(canvas::Point a, canvas::Point b, double width) {
+std::optional<Band> band_of(canvas::Point a, canvas::Point b, double width, double scale) {
     const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
     const double length = std::hypot(dx, dy);
     if (length == 0 || width <= 0) return std::nullopt;
-    return Band{a.x + kPixelCentre, a.y + kPixelCentre, dx / length, dy / length, length,
-                width / 2};
+    return Band{scale * (a.x + kPixelCentre),
+                scale * (a.y + kPixelCentre),
+                dx / length,
+                dy / length,
+                scale * length,
+                scale * width / 2};
 }
 
 // Along the band's sides a pixel holds what lies between two parallel lines, in closed

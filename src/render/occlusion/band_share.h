@@ -8,14 +8,15 @@
 namespace render {
 
 // A segment's band, of its width around the segment with butt ends, as the rasteriser fills
-// it, in the pixel plane where pixel (i, j) covers [i, i + 1) x [j, j + 1).
+// it, in the pixel plane of a device (see pixel_grid.h) where pixel (i, j) covers
+// [i, i + 1) x [j, j + 1).
 struct Band {
     double ax, ay;  // the segment's first end
     double ux, uy;  // the unit vector along it
     double length, half_width;
 };
 // Nothing for a segment of no length or a band of no width, which paint nothing.
-std::optional<Band> band_of(canvas::Point a, canvas::Point b, double width);
+std::optional<Band> band_of(canvas::Point a, canvas::Point b, double width, double scale = 1);
 
 // The least share of pixel (x, y) that the band covers, from 0 to 1, held below the true
 // share by the rounding of the band's corners on their way to the rasteriser. It is exact

@@ -20,14 +20,16 @@
 namespace render {
 namespace {
 
-// The pixel plane: a canvas point c lies at c + kPixelCentre, and pixel (i, j) covers
-// [i, i + 1) x [j, j + 1). Qt rasterises a shape from its exact area in each pixel, so a
-// pixel whose square lies wholly inside an opaque shape takes the shape's colour whatever
-// lay below. Its coordinates reach the rasteriser rounded to 1/256 of a pixel, and every
-// edge here is held that much and more away from the pixels it decides on.
+// The pixel plane of the device: a canvas point c lies at scale * (c + kPixelCentre), and
+// pixel (i, j) covers [i, i + 1) x [j, j + 1) (see pixel_grid.h). Qt rasterises a shape from its
+// exact area in each pixel, so a pixel whose square lies wholly inside an opaque shape takes the
+// shape's colour whatever lay below. Its coordinates reach the rasteriser rounded to 1/256 of a
+// pixel, and every edge here is held that much and more away from the pixels it decides on.
 constexpr double kEdgeSlack = 1.0 / 16;
 // Qt draws an ellipse as curves that stray from the true one by less than half a pixel at
-// the sizes drawn uncut, and a cut one as chords within a twentieth of a pixel inside it.
+// the sizes drawn uncut, and a cut one as chords within a twentieth of a pixel inside it. The
+// curves' straying grows with the ellipse, so on a finer device this is a canvas pixel's
+// width in device pixels.
 constexpr double kCurveSlack = 1;
 
 struct Pt {
@@ -182,9 +184,10 @@ bool polygon_runs(std::span<const Pt, 4> poly, bool touch, const QRect& region, 
 
 // The runs that a filled ellipse covers wholly, pulled in by the curves' slack.
 template <RunVisitor Visit>
-bool ellipse_runs(double cx, double cy, double a, double b, const QRect& region, Visit&& visit) {
-    a -= kCurveSlack;
-    b -= kCurveSlack;
+bool ellipse_runs(double cx, double cy, double a, double b, double slack, const QRect& region,
+                  Visit&& visit) {
+    a -= slack;
+    b -= slack;
     if (a <= 0 || b <= 0) return true;
     auto half_width = [&](double t) {
         const double v = (t - cy) / b;
@@ -202,27 +205,29 @@ bool ellipse_runs(double cx, double cy, double a, double b, const QRect& region,
 }
 
 // The band of a segment in the pixel plane, as the renderer fills it.
-std::array<Pt, 4> pixel_band(canvas::Point a, canvas::Point b, double width) {
+std::array<Pt, 4> pixel_band(canvas::Point a, canvas::Point b, double width, double scale) {
     const std::array<QPointF, 4> corners = segment_band(a, b, width);
     std::array<Pt, 4> band;
     for (std::size_t i = 0; i < band.size(); ++i)
-        band[i] = {corners[i].x() + kPixelCentre, corners[i].y() + kPixelCentre};
+        band[i] = {scale * (corners[i].x() + kPixelCentre),
+                   scale * (corners[i].y() + kPixelCentre)};
     return band;
 }
 
 // The runs of what the item paints, cut to the region: those it may touch, or those it
 // covers wholly with an opaque colour. An item that paints nothing has no runs.
 //
-// With `exact_edges`, on pixels that are the device's one to one, a level or upright
-// segment's band touches only the pixels whose inside it meets. Its edges lie on whole or
-// half coordinates, which reach the rasteriser as they are, so it changes no pixel that it
-// touches along an edge alone: a coloured-in area's strokes, level along its rim, each
-// touch the row of pixels beyond it so, and would otherwise all be painted there. Scaled,
-// the device's pixels straddle the canvas's, and the slack stays.
+// With `exact_edges`, for painters that place every item exactly, a level or upright
+// segment's band touches only the pixels whose inside it meets. The rasteriser rounds its
+// edges to a fixed grid that holds every whole coordinate, so an edge that falls between two
+// pixels, at any scale, moves across neither, and a pixel that the band touches along an
+// edge alone does not change: a coloured-in area's strokes, level along its rim, each touch
+// the row of pixels beyond it so, and would otherwise all be painted there.
 template <RunVisitor Visit>
-bool item_runs(const canvas::ItemRef& item, bool touch, const QRect& region, Visit&& visit,
-               bool exact_edges = false) {
+bool item_runs(const canvas::ItemRef& item, bool touch, const QRect& region, double scale,
+               Visit&& visit, bool exact_edges = false) {
     const double c = kPixelCentre;
+    auto at = [scale](double v) { return scale * v; };
     const bool outlined = item.outline != canvas::kNoColour && item.width > 0;
     switch (item.kind) {
         case canvas::Kind::line: {
@@ -230,7 +235,7 @@ bool item_runs(const canvas::ItemRef& item, bool touch, const QRect& region, Vis
             for (std::size_t i = 1; i < item.points.size(); ++i) {
                 const canvas::Point a = item.points[i - 1], b = item.points[i];
                 if (a == b) continue;  // butt ends on a segment of no length draw nothing
-                const std::array<Pt, 4> band = pixel_band(a, b, item.width);
+                const std::array<Pt, 4> band = pixel_band(a, b, item.width, scale);
                 if (touch && exact_edges && (a.x == b.x || a.y == b.y)) {
                     if (!inside_runs(std::min(band[0].x, band[2].x), std::min(band[0].y, band[2].y),
                                      std::max(band[0].x, band[2].x), std::max(band[0].y, band[2].y),
@@ -249,21 +254,23 @@ bool item_runs(const canvas::ItemRef& item, bool touch, const QRect& region, Vis
             if (!filled && !outlined) return true;
             const canvas::Point a = item.points[0], b = item.points[1];
             const double h = outlined ? item.width / 2.0 : 0;
-            const double x0 = a.x + c - h, y0 = a.y + c - h, x1 = b.x + c + h, y1 = b.y + c + h;
+            const double x0 = at(a.x + c - h), y0 = at(a.y + c - h), x1 = at(b.x + c + h),
+                         y1 = at(b.y + c + h);
             // The fill reaches the edge itself, under the middle of the band. The two are
             // painted one after the other, each with its own antialiased rim, so a pixel that
             // each paints only in part still shows what lies below: a pixel is covered wholly
             // only where the fill alone or the band alone covers it.
-            const double fx0 = a.x + c, fy0 = a.y + c, fx1 = b.x + c, fy1 = b.y + c;
+            const double fx0 = at(a.x + c), fy0 = at(a.y + c), fx1 = at(b.x + c), fy1 = at(b.y + c);
             if (item.kind == canvas::Kind::ellipse) {
                 // The inside of a hollow ellipse shows what lies below, so only the box says
                 // where it may touch; a filled one covers what its fill does.
                 if (touch) return box_runs(x0, y0, x1, y1, true, 0, region, visit);
                 if (!filled) return true;
                 return ellipse_runs((fx0 + fx1) / 2, (fy0 + fy1) / 2, (fx1 - fx0) / 2,
-                                    (fy1 - fy0) / 2, region, visit);
+                                    (fy1 - fy0) / 2, at(kCurveSlack), region, visit);
             }
-            const double ix0 = a.x + c + h, iy0 = a.y + c + h, ix1 = b.x + c - h, iy1 = b.y + c - h;
+            const double ix0 = at(a.x + c + h), iy0 = at(a.y + c + h), ix1 = at(b.x + c - h),
+                         iy1 = at(b.y + c - h);
             const bool banded = outlined && ix0 < ix1 && iy0 < iy1;
             if (touch && (filled || !banded))
                 return box_runs(x0, y0, x1, y1, true, kEdgeSlack, region, visit);
@@ -280,7 +287,8 @@ bool item_runs(const canvas::ItemRef& item, bool touch, const QRect& region, Vis
         case canvas::Kind::text: {
             if (!touch || item.outline == canvas::kNoColour || item.text.empty()) return true;
             const canvas::Box p = item.paint_bounds();
-            return box_runs(p.x0 + c, p.y0 + c, p.x1 + c, p.y1 + c, true, 0, region, visit);
+            return box_runs(at(p.x0 + c), at(p.y0 + c), at(p.x1 + c), at(p.y1 + c), true, 0, region,
+                            visit);
         }
     }
     return true;
@@ -321,7 +329,8 @@ canvas::Box inner_joint(const canvas::ItemRef& item) {
 // at either end change with it, which is what the damage of its changes must hold, so `own`
 // gives the one it paints alone, and otherwise both.
 template <RunVisitor Visit>
-bool joint_runs(const canvas::ItemRef& item, const QRect& region, Visit&& visit, bool own = true) {
+bool joint_runs(const canvas::ItemRef& item, const QRect& region, double scale, Visit&& visit,
+                bool own = true) {
     if (item.kind != canvas::Kind::line || item.points.size() != 2) return true;
     const double c = kPixelCentre;
     for (const bool end : {false, true}) {
@@ -337,7 +346,7 @@ bool joint_runs(const canvas::ItemRef& item, const QRect& region, Visit&& visit,
             std::array<Pt, 4> quad;
             for (std::size_t i = 0; i < 4; ++i) {
                 const auto& [x, y] = (*corners)[std::min<std::size_t>(i, 2)];
-                quad[i] = {x + c, y + c};
+                quad[i] = {scale * (x + c), scale * (y + c)};
             }
             if (!polygon_runs(quad, true, region, visit)) return false;
         }
@@ -347,16 +356,17 @@ bool joint_runs(const canvas::ItemRef& item, const QRect& region, Visit&& visit,
 
 // The runs that the item's paint may touch: item_runs', and its joints'.
 template <RunVisitor Visit>
-bool touched_runs(const canvas::ItemRef& item, const QRect& region, Visit&& visit, bool exact_edges,
-                  bool own = true) {
-    return joint_runs(item, region, visit, own) &&
-           item_runs(item, true, region, visit, exact_edges);
+bool touched_runs(const canvas::ItemRef& item, const QRect& region, double scale, Visit&& visit,
+                  bool exact_edges, bool own = true) {
+    return joint_runs(item, region, scale, visit, own) &&
+           item_runs(item, true, region, scale, visit, exact_edges);
 }
 
 }  // namespace
 
-OcclusionMap::OcclusionMap(const QRegion& region)
+OcclusionMap::OcclusionMap(const QRegion& region, double scale)
     : region_(region.boundingRect()),
+      scale_(scale),
       words_(region_.isEmpty() ? 0 : (region_.width() + 63) / 64),
       bits_(std::size_t(words_) * std::size_t(std::max(region_.height(), 0)), ~std::uint64_t{0}),
       open_in_row_(std::size_t(std::max(region_.height(), 0)), 0),
@@ -380,8 +390,9 @@ OcclusionMap::OcclusionMap(const QRegion& region)
     shrink_open_rows();
 }
 
-OcclusionMap::OcclusionMap(const QRegion& region, const PixelMask& open, bool exact_edges)
-    : OcclusionMap(region) {
+OcclusionMap::OcclusionMap(const QRegion& region, const PixelMask& open, double scale,
+                           bool exact_edges)
+    : OcclusionMap(region, scale) {
     exact_edges_ = exact_edges;
     for (int row = region_.top(); row <= region_.bottom(); ++row) {
         std::uint64_t* line = row_bits(row);
@@ -496,7 +507,7 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
     const QRect active = open_rows();
     // Deep in a pile, most items lie where every pixel of their box is painted over, which
     // is quicker to see than the pixels their shape touches.
-    const QRect box = device_rect(item.reach(), active);
+    const QRect box = device_rect(item.reach(), active, scale_);
     bool hidden = true;
     for (int row = box.top(); row <= box.bottom() && hidden; ++row)
         hidden = occluded(row, box.left(), box.right() + 1);
@@ -509,12 +520,12 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
         // Where the item shows is found before what it paints fully occludes any of it. The
         // runs kept are its band's, which alone cover any of a pixel.
         QRect open;
-        joint_runs(item, active, [&](const Run& r) {
+        joint_runs(item, active, scale_, [&](const Run& r) {
             add_open(r.row, r.x0, r.x1, open);
             return true;
         });
         item_runs(
-            item, true, active,
+            item, true, active, scale_,
             [&](const Run& r) {
                 add_open(r.row, r.x0, r.x1, open);
                 touched.push_back(r);
@@ -526,10 +537,11 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
         *shows = open;
     } else if (!hidden) {
         hidden = touched_runs(
-            item, active, [&](const Run& r) { return occluded(r.row, r.x0, r.x1); }, exact_edges_);
+            item, active, scale_, [&](const Run& r) { return occluded(r.row, r.x0, r.x1); },
+            exact_edges_);
     }
     if (hidden) return false;
-    item_runs(item, false, active, [&](const Run& r) {
+    item_runs(item, false, active, scale_, [&](const Run& r) {
         occlude(r.row, r.x0, r.x1);
         return true;
     });
@@ -540,13 +552,13 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
     const bool outlined = item.outline != canvas::kNoColour && item.width > 0;
     const std::optional<Band> band =
         item.kind == canvas::Kind::line && item.points.size() == 2 && outlined
-            ? band_of(item.points[0], item.points[1], item.width)
+            ? band_of(item.points[0], item.points[1], item.width, scale_)
             : std::nullopt;
     if (!band) return true;
     // The device rectangle holds a pixel more on every side, which holds any pixel of a
     // device finer than the canvas that the ends cross. There the pixels count for nothing,
     // and the earlier segment's share counts for both.
-    const QRect joint = item.continues_from ? device_rect(inner_joint(item), region_) : QRect();
+    const QRect joint = item.continues_from ? device_rect(inner_joint(item), region_, scale_) : QRect();
     auto share_at = [&](int x, int y) {
         return joint.contains(x, y) ? 0.0 : least_share(*band, x, y);
     };
@@ -566,7 +578,7 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
         for (const Run& r : touched)
             cover(r);
     } else {
-        item_runs(item, true, active, cover, exact_edges_);
+        item_runs(item, true, active, scale_, cover, exact_edges_);
     }
     if (item.continues_from) cover_sector(item, active);
     return true;
@@ -576,8 +588,8 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
 // covers at least as far as the triangle does, and hides what lies below there as a band
 // does.
 void OcclusionMap::cover_sector(const canvas::ItemRef& item, const QRect& active) {
-    if (device_rect(item.joint_bounds(false), active).isEmpty()) return;
-    const coverage::SegmentJoint joint(QTransform::fromTranslate(kPixelCentre, kPixelCentre), item);
+    if (device_rect(item.joint_bounds(false), active, scale_).isEmpty()) return;
+    const coverage::SegmentJoint joint(canvas_to_device(scale_), item);
     const QRect reach = joint.sector_reach() & active;
     for (int row = reach.top(); row <= reach.bottom(); ++row) {
         for (int x = reach.left(); x <= reach.right(); ++x) {
@@ -592,10 +604,10 @@ void OcclusionMap::cover_sector(const canvas::ItemRef& item, const QRect& active
     }
 }
 
-void each_touched_run(const canvas::ItemRef& item, const QRect& clip,
+void each_touched_run(const canvas::ItemRef& item, const QRect& clip, double scale,
                       const std::function<void(int, int, int)>& touched) {
     touched_runs(
-        item, clip,
+        item, clip, scale,
         [&](const Run& r) {
             touched(r.row, r.x0, r.x1);
             return true;
@@ -612,9 +624,9 @@ bool paints_into(const canvas::ItemRef& item, const QRect& region) {
            item.joint_bounds(true).intersects(around);
 }
 
-std::vector<canvas::ItemRef> visible_items(std::vector<canvas::ItemRef> items,
-                                           const QRect& region) {
-    OcclusionMap occlusion(region);
+std::vector<canvas::ItemRef> visible_items(std::vector<canvas::ItemRef> items, const QRect& region,
+                                           double scale) {
+    OcclusionMap occlusion(region, scale);
     return visible_items(std::move(items), occlusion);
 }
 

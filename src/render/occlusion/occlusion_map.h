@@ -27,13 +27,13 @@ class PixelMask;
 // a paint of every item, never more, and no further paint can add to that.
 class OcclusionMap {
   public:
-    // The region is in the logical pixels of the canvas; what lies outside it counts as
-    // occluded from the start.
-    explicit OcclusionMap(const QRegion& region);
+    // The region is in device pixels, `scale` of them across each of the canvas's (see
+    // pixel_grid.h); what lies outside it counts as occluded from the start.
+    explicit OcclusionMap(const QRegion& region, double scale = 1);
     // Only the pixels of the region that are also in `open` are still to be occluded. With
-    // `exact_edges`, for pixels that are the device's one to one, a level or upright stroke
-    // is visible only where its band meets a pixel's inside, not along its edges alone.
-    OcclusionMap(const QRegion& region, const PixelMask& open, bool exact_edges = false);
+    // `exact_edges`, for a compose whose painters place every item exactly, a level or upright
+    // stroke is visible only where its band meets a pixel's inside, not along its edges alone.
+    OcclusionMap(const QRegion& region, const PixelMask& open, double scale, bool exact_edges);
 
     // Whether the item, the next one down, is visible in the region. If it is, it is
     // admitted: what it paints fully there occludes from now on. With `shows`, a visible
@@ -46,6 +46,8 @@ class OcclusionMap {
     QRect unoccluded() const;
     // The pixels of the region's bounding rectangle.
     const QRect& bounds() const { return region_; }
+    // Device pixels across each canvas pixel.
+    double scale() const { return scale_; }
     // The 64 pixels of a row from x on, bit i set for pixel x + i when it is occluded.
     std::uint64_t occluded_bits(int row, int x) const;
     // Counts pixels [x0, x1) of a row as occluded, as something opaque drawn there does.
@@ -64,9 +66,10 @@ class OcclusionMap {
     }
 
     QRect region_;  // the region's bounding rectangle
-    int words_;     // per row, one bit a pixel
+    double scale_;
+    int words_;  // per row, one bit a pixel
     std::vector<std::uint64_t> bits_;
-    bool exact_edges_ = false;  // see the constructor
+    bool exact_edges_ = false;  // see the constructors
     // How many levels of a channel what lies below can still change each pixel of the
     // bounding rectangle, kept only once an item has covered one in part: 255 at first, and
     // the pixel occluded once it is 1 or less.
@@ -89,15 +92,15 @@ class OcclusionMap {
 // Among items listed bottom first, the ones that are visible in the region, in order.
 // The list is filtered where it stands, as a repaint's lists are long.
 std::vector<canvas::ItemRef> visible_items(std::vector<canvas::ItemRef> bottom_first,
-                                           const QRect& region);
+                                           const QRect& region, double scale = 1);
 // The same in the map's region, which is left with what they occlude.
 std::vector<canvas::ItemRef> visible_items(std::vector<canvas::ItemRef> bottom_first,
                                            OcclusionMap& occlusion);
 
-// Calls touched(row, x0, x1) for runs [x0, x1) of the rows of `clip` that hold every pixel
-// the item's paint can change there, and every pixel of the joints at its ends, which its
-// neighbours paint as it lies.
-void each_touched_run(const canvas::ItemRef& item, const QRect& clip,
+// Calls touched(row, x0, x1) for runs [x0, x1) of the rows of `clip`, in device pixels at
+// `scale`, that hold every pixel the item's paint can change there, and every pixel of the
+// joints at its ends, which its neighbours paint as it lies.
+void each_touched_run(const canvas::ItemRef& item, const QRect& clip, double scale,
                       const std::function<void(int, int, int)>& touched);
 
 // Whether the item's paint can fall into the device rectangle.

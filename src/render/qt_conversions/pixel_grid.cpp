@@ -5,10 +5,12 @@
 
 namespace render {
 
-QRect device_rect(const canvas::Box& b, const QRect& limit) {
+QRect device_rect(const canvas::Box& b, const QRect& limit, double scale) {
     if (b.empty()) return {};
-    const double x0 = std::floor(b.x0 + kPixelCentre) - 1, y0 = std::floor(b.y0 + kPixelCentre) - 1;
-    const double x1 = std::ceil(b.x1 + kPixelCentre) + 1, y1 = std::ceil(b.y1 + kPixelCentre) + 1;
+    const double x0 = std::floor(scale * (b.x0 + kPixelCentre)) - 1;
+    const double y0 = std::floor(scale * (b.y0 + kPixelCentre)) - 1;
+    const double x1 = std::ceil(scale * (b.x1 + kPixelCentre)) + 1;
+    const double y1 = std::ceil(scale * (b.y1 + kPixelCentre)) + 1;
     const double lx0 = limit.left(), ly0 = limit.top();
     const double lx1 = double(limit.right()) + 1, ly1 = double(limit.bottom()) + 1;
     const double cx0 = std::max(x0, lx0), cy0 = std::max(y0, ly0);
@@ -17,9 +19,22 @@ QRect device_rect(const canvas::Box& b, const QRect& limit) {
     return QRect(int(cx0), int(cy0), int(cx1 - cx0), int(cy1 - cy0));
 }
 
-canvas::Box canvas_box(const QRect& r) {
-    return {r.left() - kPixelCentre, r.top() - kPixelCentre, r.right() + kPixelCentre,
-            r.bottom() + kPixelCentre};
+canvas::Box canvas_box(const QRect& r, double scale) {
+    return {r.left() / scale - kPixelCentre, r.top() / scale - kPixelCentre,
+            (r.right() + 1) / scale - kPixelCentre, (r.bottom() + 1) / scale - kPixelCentre};
+}
+
+// A transform made from its six factors works out its type, which its every mapping asks
+// for, again at its first use; a shift alone is made knowing it.
+QTransform canvas_to_device(double scale, QPoint origin) {
+    const double dx = scale * kPixelCentre - origin.x(), dy = scale * kPixelCentre - origin.y();
+    if (scale == 1) return QTransform::fromTranslate(dx, dy);
+    return QTransform(scale, 0, 0, scale, dx, dy);
+}
+
+// QTransform maps a region under a scale just as a painter maps its clip.
+QRegion device_region(const QRegion& logical, double scale) {
+    return scale == 1 ? logical : QTransform::fromScale(scale, scale).map(logical);
 }
 
 // The quadrilateral that the drawn-area geometry uses for a segment. A level or upright

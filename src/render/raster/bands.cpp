@@ -23,20 +23,20 @@ Extent extent_of(const QRegion& region, Cut cut) {
     return e;
 }
 
-int count_for(const Extent& e, int threads, qreal ratio) {
-    if (threads < 2 || e.pixels < kMinForBands || ratio != 1 || e.across < 2 * threads) return 1;
+int count_for(const Extent& e, int threads) {
+    if (threads < 2 || e.pixels < kMinForBands || e.across < 2 * threads) return 1;
     return std::max(threads, std::min(threads * kBandsPerThread, e.across / kMinBandSide));
 }
 
 }  // namespace
 
-int band_count(const QRegion& region, int threads, Cut cut, qreal ratio) {
-    return count_for(extent_of(region, cut), threads, ratio);
+int band_count(const QRegion& region, int threads, Cut cut) {
+    return count_for(extent_of(region, cut), threads);
 }
 
-std::vector<QRegion> bands_of(const QRegion& region, int threads, Cut cut, qreal ratio, int align) {
+std::vector<QRegion> bands_of(const QRegion& region, int threads, Cut cut, int align) {
     const Extent e = extent_of(region, cut);
-    const int count = count_for(e, threads, ratio);
+    const int count = count_for(e, threads);
     if (count < 2) return {region};
     const QRect& bounds = e.bounds;
     const std::int64_t pixels = e.pixels;

@@ -32,14 +32,12 @@ constexpr int kBandsPerThread = 4;
 constexpr int kMinBandSide = 16;
 
 // The bands of the region for `threads` threads, as in_bands cuts it; the region whole when
-// it is too small to cut or its image's pixels are not one to one with the device's, as
-// bands are cut along device rows and columns. Cut by rows, the cuts can be made to fall on
-// multiples of `align`, such as the rows of the damage tiles, so that no tile lies in two
-// bands; fewer bands may then come out.
-std::vector<QRegion> bands_of(const QRegion& region, int threads, Cut cut, qreal ratio = 1,
-                              int align = 1);
+// it is too small to cut. Cut by rows, the cuts can be made to fall on multiples of `align`,
+// such as the rows of the damage tiles, so that no tile lies in two bands; fewer bands may
+// then come out.
+std::vector<QRegion> bands_of(const QRegion& region, int threads, Cut cut, int align = 1);
 // How many bands bands_of cuts, 1 when it leaves the region whole.
-int band_count(const QRegion& region, int threads, Cut cut, qreal ratio = 1);
+int band_count(const QRegion& region, int threads, Cut cut);
 
 // Runs work(image_over_the_same_pixels, i) for every i in [0, count) on the threads of the
 // band pool, each call through an image of its own over the image's pixels, so that each
@@ -47,9 +45,11 @@ int band_count(const QRegion& region, int threads, Cut cut, qreal ratio = 1);
 template <class Work>
 std::size_t on_pool(QImage& image, int count, Work&& work) {
     uchar* const bits = image.bits();
+    const qreal ratio = image.devicePixelRatio();
     std::vector<std::size_t> done(std::size_t(count), 0);
     BandPool::shared().run(count, [&](int i) {
         QImage same(bits, image.width(), image.height(), image.bytesPerLine(), image.format());
+        same.setDevicePixelRatio(ratio);
         done[std::size_t(i)] = work(same, i);
     });
     return std::accumulate(done.begin(), done.end(), std::size_t{0});
@@ -64,10 +64,8 @@ template <class Work>
 std::size_t in_bands(QImage& image, const QRegion& region, Work&& work) {
     BandPool& pool = BandPool::shared();
     // Most repaints are small, and need not build a list of one band.
-    if (band_count(region, pool.width(), Cut::rows, image.devicePixelRatio()) < 2)
-        return work(image, region);
-    const std::vector<QRegion> parts =
-        bands_of(region, pool.width(), Cut::rows, image.devicePixelRatio());
+    if (band_count(region, pool.width(), Cut::rows) < 2) return work(image, region);
+    const std::vector<QRegion> parts = bands_of(region, pool.width(), Cut::rows);
     return on_pool(image, int(parts.size()),
                    [&](QImage& same, int i) { return work(same, parts[std::size_t(i)]); });
 }

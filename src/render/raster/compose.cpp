@@ -24,15 +24,15 @@ namespace {
 std::size_t fill_and_paint(QImage& image, std::span<const canvas::ItemRef> bottom_first,
                            const QRegion& region, const QColor& background, const QRectF& clip) {
     const QRect bounds = region.boundingRect();
-    const bool whole = region.rectCount() == 1 || image.devicePixelRatio() != 1;
+    const bool whole = region.rectCount() == 1;
     QImage apart = whole ? QImage() : QImage(bounds.size(), image.format());
+    if (!whole) apart.setDevicePixelRatio(image.devicePixelRatio());
     {
         QImage& target = whole ? image : apart;
         PartPainter part(target, whole ? region : QRegion(apart.rect()));
         if (!part.active()) return 0;
         part.fill(background);
-        QPainter& p = part.canvas();
-        if (!whole) p.translate(-bounds.topLeft());
+        QPainter& p = part.canvas(whole ? QPoint() : bounds.topLeft());
         for (const canvas::ItemRef& item : bottom_first)
             paint_item(p, item, clip);
     }
@@ -62,6 +62,7 @@ std::size_t fill_and_copy(QImage& image, std::span<const canvas::ItemRef> bottom
                           const PixelMask& only, const QColor& background, const QRectF& clip) {
     const QRect bounds = region.boundingRect() & only.bounds() & image.rect();
     if (bounds.isEmpty()) return 0;
+    const double scale = image.devicePixelRatio();
     // The bounds lie within the image, so no coordinate is negative.
     auto square_of = [](int v) { return v / kSquare; };
     const int c0 = square_of(bounds.left()), r0 = square_of(bounds.top());
@@ -102,7 +103,7 @@ std::size_t fill_and_copy(QImage& image, std::span<const canvas::ItemRef> bottom
             if (const std::vector<std::uint32_t>& here = items[at(c, row)]; !here.empty()) {
                 QPainter p(&square);
                 p.setRenderHint(QPainter::Antialiasing, true);
-                p.translate(kPixelCentre - origin.x(), kPixelCentre - origin.y());
+                p.setWorldTransform(canvas_to_device(scale, origin));
                 for (const std::uint32_t i : here) {
                     const QRect seen = shows[i].translated(-origin);
                     paint_item(p, bottom_first[i], clip, &seen);
@@ -127,8 +128,8 @@ std::size_t fill_and_copy(QImage& image, std::span<const canvas::ItemRef> bottom
 }  // namespace
 
 std::vector<canvas::ItemRef> visible_in(const canvas::Surface& surface, const QRegion& region,
-                                        std::uint64_t below) {
-    OcclusionMap occlusion(region);
+                                        std::uint64_t below, double scale) {
+    OcclusionMap occlusion(region, scale);
     return visible_in(surface, occlusion, below);
 }
 
@@ -137,8 +138,9 @@ std::vector<canvas::ItemRef> visible_in(const canvas::Surface& surface, Occlusio
     std::vector<canvas::ItemRef> visible;
     if (shows) shows->clear();
     if (occlusion.occluded()) return visible;
+    const double scale = occlusion.scale();
     surface.items_from_top(
-        canvas_box(occlusion.unoccluded()),
+        canvas_box(occlusion.unoccluded(), scale),
         [&](const canvas::ItemRef& item) {
             QRect where;
             if (!occlusion.admit(item, shows ? &where : nullptr)) return;
@@ -147,7 +149,7 @@ std::vector<canvas::ItemRef> visible_in(const canvas::Surface& surface, Occlusio
         },
         [&](canvas::Box& box) {
             const QRect open = occlusion.unoccluded();
-            box = open.isEmpty() ? canvas::Box{} : canvas_box(open);
+            box = open.isEmpty() ? canvas::Box{} : canvas_box(open, scale);
         },
         below);
     std::reverse(visible.begin(), visible.end());
@@ -158,11 +160,10 @@ std::vector<canvas::ItemRef> visible_in(const canvas::Surface& surface, Occlusio
 namespace {
 
 // Finds what is visible among the pixels of `only` in the part and paints it there.
-// `one_to_one` says that the image's pixels are the canvas's one to one.
 std::size_t compose_part(QImage& image, const canvas::Surface& surface, const QRegion& part,
                          const QColor& background, const QRectF& clip, std::uint64_t below,
-                         const PixelMask& only, bool one_to_one) {
-    OcclusionMap occlusion(part, only, one_to_one);
+                         const PixelMask& only) {
+    OcclusionMap occlusion(part, only, image.devicePixelRatio(), true);
     std::vector<QRect> shows;
     const std::vector<canvas::ItemRef> visible = visible_in(surface, occlusion, below, &shows);
     return fill_and_copy(image, visible, shows, part, only, background, clip);
@@ -177,7 +178,8 @@ std::size_t compose(QImage& image, canvas::Surface& surface, const QRegion& regi
     surface.settle_below(below);
     font_resolution();
     return in_bands(image, region, [&](QImage& target, const QRegion& part) {
-        return fill_and_paint(target, visible_in(surface, part, below), part, background, clip);
+        return fill_and_paint(target, visible_in(surface, part, below, image.devicePixelRatio()),
+                              part, background, clip);
     });
 }
 
@@ -192,35 +194,32 @@ std::size_t compose(QImage& image, canvas::Surface& surface, std::span<const QRe
     std::vector<QRegion> parts;
     std::int64_t pixels = 0;
     for (const QRegion& region : regions) {
-        for (QRegion& part : bands_of(region, pool.width(), Cut::even, image.devicePixelRatio())) {
+        for (QRegion& part : bands_of(region, pool.width(), Cut::even)) {
             for (const QRect& r : part)
                 pixels += std::int64_t(r.width()) * r.height();
             parts.push_back(std::move(part));
         }
     }
-    const bool one_to_one = image.devicePixelRatio() == 1;
-    if (parts.size() < 2 || pixels < kMinForBands || !one_to_one) {
+    if (parts.size() < 2 || pixels < kMinForBands) {
         std::size_t painted = 0;
         for (const QRegion& part : parts)
-            painted +=
-                compose_part(image, surface, part, background, clip, below, only, one_to_one);
+            painted += compose_part(image, surface, part, background, clip, below, only);
         return painted;
     }
     return on_pool(image, int(parts.size()), [&](QImage& same, int i) {
-        return compose_part(same, surface, parts[std::size_t(i)], background, clip, below, only,
-                            true);
+        return compose_part(same, surface, parts[std::size_t(i)], background, clip, below, only);
     });
 }
 
 CulledOverlay cull_overlay(std::span<const canvas::ItemRef> bottom_first, const QRegion& region,
-                           int tile, qreal ratio) {
+                           int tile, double scale) {
     BandPool& pool = BandPool::shared();
     CulledOverlay out;
-    out.bands = bands_of(region, pool.width(), Cut::rows, ratio, tile);
+    out.bands = bands_of(region, pool.width(), Cut::rows, tile);
     const std::size_t n = out.bands.size();
     out.occlusion.reserve(n);
     for (const QRegion& band : out.bands)
-        out.occlusion.emplace_back(band);
+        out.occlusion.emplace_back(band, scale);
     out.visible.resize(n);
     auto cull = [&](int i) {
         const std::size_t b = std::size_t(i);
@@ -260,32 +259,38 @@ std::size_t paint_over(QImage& frame, const QImage& base, const CulledOverlay& o
 // rasteriser the rest. The whole region holds all that the items paint, so when one thread
 // paints it, a painter on the image itself rasterises no more of them and needs no clip,
 // and it takes the image's own paint engine: a part is an image of its own, whose new
-// engine costs more to set up and take down than painting a freehand segment does.
+// engine costs more to set up and take down than painting a freehand segment does. On a
+// finer device, whose pixels a painter on the image itself would take as logical ones, the
+// part is painted through after all.
 std::size_t paint_items(QImage& image, std::span<const canvas::ItemRef> bottom_first,
                         const QRegion& region, const QRectF& clip, QPoint origin, bool cull) {
     font_resolution();
+    const double scale = image.devicePixelRatio();
     return in_bands(image, region, [&](QImage& target, const QRegion& part) {
         auto paint_all = [&](QPainter& p) {
-            // A freehand motion comes here for one segment; a translation by nothing would
-            // still cost it a new transform.
-            if (!origin.isNull()) p.translate(-origin);
             const std::vector<canvas::ItemRef> shown =
                 cull ? visible_items({bottom_first.begin(), bottom_first.end()},
-                                     part.boundingRect().translated(origin))
+                                     part.boundingRect().translated(origin), scale)
                      : std::vector<canvas::ItemRef>();
             const std::span<const canvas::ItemRef> items = cull ? shown : bottom_first;
             for (const canvas::ItemRef& item : items)
                 paint_item(p, item, clip);
             return items.size();
         };
-        if (&target == &image) {
+        if (&target == &image && scale == 1) {
             QPainter p(&image);
             p.setRenderHint(QPainter::Antialiasing, true);
-            p.translate(kPixelCentre, kPixelCentre);
+            // A freehand motion comes here for one segment; a transform more than the shift to
+            // the pixels' centres would cost it time.
+            if (origin.isNull()) {
+                p.translate(kPixelCentre, kPixelCentre);
+            } else {
+                p.setWorldTransform(canvas_to_device(1, origin));
+            }
             return paint_all(p);
         }
         PartPainter painter(target, part);
-        return paint_all(painter.canvas());
+        return paint_all(painter.canvas(origin));
     });
 }
 

@@ -1,5 +1,6 @@
 #include "render/raster/item_painter.h"
 
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <cmath>
@@ -107,21 +108,37 @@ void paint_box_shape(QPainter& p, const canvas::ItemRef& item, const QRectF& cli
     p.fillPath(band, to_qcolor(item.outline));
 }
 
-// Whether a segment's band reaches far enough along either side to be filled in pieces.
-bool long_band(canvas::Point a, canvas::Point b) {
-    return std::max(std::abs(double(b.x) - a.x), std::abs(double(b.y) - a.y)) > 2 * kPieceLength;
+// Whether a segment's band reaches far enough along either side, in device pixels at the
+// scale, to be filled in pieces.
+bool long_band(canvas::Point a, canvas::Point b, double scale) {
+    return scale * std::max(std::abs(double(b.x) - a.x), std::abs(double(b.y) - a.y)) >
+           2 * kPieceLength;
 }
 
-// The canvas rectangle that the painter's device shows, with a pixel more on every side,
-// when the device's pixels are the canvas's one to one, shifted by whole pixels; nothing
-// otherwise, as on a scaled screen, where cuts at canvas coordinates would not fall between
-// device pixels.
-std::optional<QRectF> one_to_one_view(const QPainter& p) {
+// What the painter's device shows of the canvas, where the device's pixels lie on the grid of
+// a scale of them to the canvas's (see pixel_grid.h), shifted by whole pixels.
+struct GridView {
+    double scale;
+    QRectF seen;  // in canvas coordinates, with a canvas pixel more on every side
+};
+// Nothing where the painter turns, stretches one axis more than the other, or shifts by a
+// part of a pixel, where cuts at whole device coordinates of the grid would not fall between
+// the device's pixels. The device transform maps onto the image that the paint engine paints
+// on, which for a widget is its window's, where the widget lies shifted by its place in the
+// window and the pixels are the screen's; the widget itself is measured in logical pixels
+// from its own corner.
+std::optional<GridView> grid_view(QPainter& p) {
     const QTransform& t = p.deviceTransform();
-    if (t.type() > QTransform::TxTranslate || !p.device()) return std::nullopt;
-    if (t.dx() - std::floor(t.dx()) != kPixelCentre || t.dy() - std::floor(t.dy()) != kPixelCentre)
+    const QPaintDevice* target = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
+    if (t.type() > QTransform::TxScale || !target || target->devType() != QInternal::Image)
         return std::nullopt;
-    return QRectF(-t.dx() - 1, -t.dy() - 1, p.device()->width() + 2, p.device()->height() + 2);
+    const double scale = t.m11();
+    if (scale <= 0 || t.m22() != scale) return std::nullopt;
+    const double x = t.dx() - scale * kPixelCentre, y = t.dy() - scale * kPixelCentre;
+    if (x != std::floor(x) || y != std::floor(y)) return std::nullopt;
+    // An image's width and height are its pixels, whatever its device pixel ratio.
+    return GridView{scale, QRectF(-t.dx() / scale - 1, -t.dy() / scale - 1,
+                                  target->width() / scale + 2, target->height() / scale + 2)};
 }
 
 // Lines are filled as their bands rather than stroked with a pen: Qt cuts stroked lines
@@ -144,12 +161,13 @@ void paint_line(QPainter& p, const canvas::ItemRef& item, const QRectF& clip, co
         const canvas::Point a = item.points[0], b = item.points[1];
         if (a == b) return;  // butt ends on a segment of no length draw nothing
         LineJoint joint(p, item, shows);
-        const std::optional<QRectF> view =
-            long_band(a, b) ? one_to_one_view(p) : std::optional<QRectF>();
+        const std::optional<GridView> view =
+            long_band(a, b, std::abs(p.deviceTransform().m11())) ? grid_view(p) : std::nullopt;
         if (!view) {
             p.drawPolygon(band(a, b));
         } else {
-            for (const QPolygonF& piece : band_pieces(segment_band(a, b, item.width), *view))
+            for (const QPolygonF& piece :
+                 band_pieces(segment_band(a, b, item.width), view->seen, view->scale))
                 p.drawPolygon(within_clip(piece.boundingRect(), clip) ? piece
                                                                       : cut_to(piece, clip));
         }

@@ -38,7 +38,8 @@ QPolygonF between(const std::array<QPointF, 4>& polygon, bool along_x, double lo
 
 }  // namespace
 
-std::vector<QPolygonF> band_pieces(const std::array<QPointF, 4>& band, const QRectF& seen) {
+std::vector<QPolygonF> band_pieces(const std::array<QPointF, 4>& band, const QRectF& seen,
+                                   double scale) {
     double x0 = band[0].x(), x1 = x0, y0 = band[0].y(), y1 = y0;
     for (const QPointF& c : band) {
         x0 = std::min(x0, c.x());
@@ -48,14 +49,17 @@ std::vector<QPolygonF> band_pieces(const std::array<QPointF, 4>& band, const QRe
     }
     const bool along_x = x1 - x0 >= y1 - y0;
     const double lo = along_x ? x0 : y0, hi = along_x ? x1 : y1;
-    if (hi - lo <= 2 * kPieceLength) return {QPolygonF({band[0], band[1], band[2], band[3]})};
+    if (scale * (hi - lo) <= 2 * kPieceLength)
+        return {QPolygonF({band[0], band[1], band[2], band[3]})};
     const double from = along_x ? seen.left() : seen.top();
     const double to = along_x ? seen.right() : seen.bottom();
     std::vector<QPolygonF> pieces;
-    // The cuts fall where device pixels meet, half a pixel before a whole canvas coordinate.
-    const double first = std::floor((lo + kPixelCentre) / kPieceLength) * kPieceLength;
-    for (double cut = first - kPixelCentre; cut < hi; cut += kPieceLength) {
-        const double next = cut + kPieceLength;
+    // The cuts fall where device pixels meet, at whole device coordinates: on a screen whose
+    // pixels are the canvas's, half a pixel before a whole canvas coordinate.
+    auto canvas_at = [scale](double device) { return device / scale - kPixelCentre; };
+    const double first = std::floor(scale * (lo + kPixelCentre) / kPieceLength) * kPieceLength;
+    for (double at = first; canvas_at(at) < hi; at += kPieceLength) {
+        const double cut = canvas_at(at), next = canvas_at(at + kPieceLength);
         if (next < from || cut > to) continue;
         QPolygonF piece = between(band, along_x, cut, next);
         if (piece.size() < 3 || !piece.boundingRect().intersects(seen)) continue;

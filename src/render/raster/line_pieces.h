@@ -18,18 +18,20 @@ namespace render {
 // from one piece alone and no seam shows; each piece costs what its own short length does,
 // and a piece that misses the painter's device is not drawn at all.
 //
-// The cuts lie at fixed canvas coordinates, so the pieces of a segment are the same on any
-// image that shows the canvas's pixels one to one, whatever its offset: a part of the canvas
-// painted on an image of its own comes out as it does on the whole.
+// The cuts lie at fixed canvas coordinates for each scale of device pixels to the canvas's
+// (see pixel_grid.h), so the pieces of a segment are the same on any image that shows the
+// canvas's pixels at that scale, whatever its offset by whole device pixels: a part of the
+// canvas painted on an image of its own comes out as it does on the whole.
 
-// How far apart the cuts lie along the band's longer side: from some 100 pixels on, a
-// band's cost grows faster than its length, and a piece of 64 costs about 4 us.
+// How far apart the cuts lie along the band's longer side, in device pixels: from some 100
+// pixels on, a band's cost grows faster than its length, and a piece of 64 costs about 4 us.
 inline constexpr int kPieceLength = 64;
 
 // The band of a segment, its corners in order around it as segment_band gives them, in
-// pieces cut at canvas coordinates n * kPieceLength - kPixelCentre along its longer side,
-// keeping only the pieces that meet `seen`. A band no longer than two pieces along that side
-// stays whole.
-std::vector<QPolygonF> band_pieces(const std::array<QPointF, 4>& band, const QRectF& seen);
+// pieces cut along its longer side where device coordinate n * kPieceLength falls, at canvas
+// coordinate n * kPieceLength / scale - kPixelCentre, keeping only the pieces that meet
+// `seen`. A band no longer than two pieces along that side stays whole.
+std::vector<QPolygonF> band_pieces(const std::array<QPointF, 4>& band, const QRectF& seen,
+                                   double scale = 1);
 
 }  // namespace render

@@ -19,7 +19,9 @@ std::vector<canvas::ItemRef> item_refs(const canvas::Surface& surface,
 
 void paint_region(QImage& image, canvas::Surface& surface, const QRect& pixels,
                   const QColor& background) {
-    compose(image, surface, QRegion(pixels), background, clip_area(image.rect()));
+    const QSizeF canvas = QSizeF(image.size()) / image.devicePixelRatio();
+    compose(image, surface, QRegion(pixels), background,
+            clip_area(QRect(QPoint(0, 0), canvas.toSize())));
 }
 
 void paint_every_item(QPainter& p, const canvas::Surface& surface, const QRect& pixels,

@@ -17,7 +17,8 @@ std::vector<canvas::ItemRef> item_refs(const canvas::Surface& surface,
                                        std::span<const canvas::ItemId> ids);
 
 // Paints the items of the surface that are visible in the device rectangle of the image
-// over the background, as the compositor composes its base.
+// over the background, as the compositor composes its base; the image's device pixel ratio
+// is the screen's.
 void paint_region(QImage& image, canvas::Surface& surface, const QRect& pixels,
                   const QColor& background);
 

@@ -45,7 +45,7 @@ TEST(Bands, HoldTheRegionOnceInShares) {
         {"rows on the tiles' rows", QRegion(5, 213, 1003, 70), Cut::rows, 8, 4, 5, false, 16},
     };
     for (const auto& c : cases) {
-        const std::vector<QRegion> bands = bands_of(c.region, c.threads, c.cut, 1, c.align);
+        const std::vector<QRegion> bands = bands_of(c.region, c.threads, c.cut, c.align);
         EXPECT_GE(bands.size(), c.least) << c.what;
         EXPECT_LE(bands.size(), c.most) << c.what;
         QRegion all;

@@ -12,6 +12,7 @@
 #include "render/coverage/segment_joint.h"
 #include "render/qt_conversions/pixel_grid.h"
 #include "render/raster/surface_paint.h"
+#include "support/pixel_ratios.h"
 
 namespace render {
 namespace {
@@ -87,11 +88,6 @@ int blue_share(QRgb pixel) {
     return 255 - qRed(pixel);
 }
 
-struct PixelRatio {
-    const char* name;
-    qreal ratio;
-};
-const PixelRatio kRatios[] = {{"one_to_one", 1}, {"one_and_a_half", 1.5}, {"twice_as_fine", 2}};
 const int kWidths[] = {3, 5, 8, 10};
 
 // Straight runs of motions 1 to 7 pixels apart in several directions, the steps of a slow
@@ -101,7 +97,7 @@ TEST(LineJoint, AStraightFreehandLineIsOneSolidBand) {
     const canvas::Point steps[] = {{1, 0}, {0, 1}, {-1, 0}, {1, 1}, {2, 1}, {-1, 3}, {3, -2}};
     const QSize canvas(120, 120);
     const canvas::Point start{60, 60};
-    for (const PixelRatio& screen : kRatios) {
+    for (const PixelRatio& screen : kPixelRatios) {
         for (const int width : kWidths) {
             for (const canvas::Point step : steps) {
                 SCOPED_TRACE(std::string(screen.name) + ", width " + std::to_string(width) +
@@ -167,7 +163,7 @@ TEST(LineJoint, ACurvedFreehandLineIsNowhereLighterThanOneShape) {
     // Qt's rasteriser takes a slanted edge's cover of a pixel to within some 2 % of its area,
     // where the one shape is worked out at eight times the resolution.
     constexpr int kLevels = 6;
-    for (const PixelRatio& screen : kRatios) {
+    for (const PixelRatio& screen : kPixelRatios) {
         for (const int width : kWidths) {
             for (const double turn : {0.08, 0.3, -0.6, 1.2}) {
                 SCOPED_TRACE(std::string(screen.name) + ", width " + std::to_string(width) +

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cmath>
+#include <string>
 
 #include "render/qt_conversions/fonts.h"
 #include "render/qt_conversions/pixel_grid.h"
@@ -16,6 +17,10 @@
 #include "support/polygon_area.h"
 namespace render {
 namespace {
+
+// The screens the pieces are cut for: device pixels the canvas's own, one and a half and two
+// of them across each of the canvas's.
+const double kScales[] = {1, 1.5, 2};
 
 // A long band comes out as pieces that hold all of its area between cuts on the boundaries
 // of device pixels, across its longer side, the neighbours sharing their cut points to the
@@ -33,32 +38,34 @@ TEST(LinePieces, CutALongBandBetweenPixelsAndKeepItsArea) {
         {"almost upright", {300, 100}, {310, 900}, 5, false},
         {"wide and leftwards", {900, 60}, {100, 50}, 20, true},
     };
-    for (const auto& c : cases) {
-        const std::array<QPointF, 4> band = segment_band(c.a, c.b, c.width);
-        const QPolygonF whole({band[0], band[1], band[2], band[3]});
-        const std::vector<QPolygonF> pieces = band_pieces(band, everywhere);
-        ASSERT_GT(pieces.size(), 2u) << c.what;
-        double sum = 0;
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            const QRectF b = pieces[i].boundingRect();
-            const double lo = c.along_x ? b.left() : b.top();
-            const double hi = c.along_x ? b.right() : b.bottom();
-            // Each piece lies between two cuts, which fall half a pixel before a multiple of
-            // the piece length, where device pixels meet.
-            const double cut =
-                std::floor((lo + kPixelCentre) / kPieceLength) * kPieceLength - kPixelCentre;
-            EXPECT_LE(hi, cut + kPieceLength + 1e-9) << c.what << ", piece " << i;
-            sum += polygon_area(pieces[i]);
-            if (i == 0) continue;
-            // The cut points a piece shares with the one before it are the same points.
-            int shared = 0;
-            for (const QPointF& p : pieces[i]) {
-                for (const QPointF& q : pieces[i - 1])
-                    shared += p == q;
+    for (const double scale : kScales) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at a scale of " + std::to_string(scale));
+            const std::array<QPointF, 4> band = segment_band(c.a, c.b, c.width);
+            const QPolygonF whole({band[0], band[1], band[2], band[3]});
+            const std::vector<QPolygonF> pieces = band_pieces(band, everywhere, scale);
+            ASSERT_GT(pieces.size(), 2u);
+            double sum = 0;
+            for (std::size_t i = 0; i < pieces.size(); ++i) {
+                const QRectF b = pieces[i].boundingRect();
+                // Each piece lies between two cuts, which fall on multiples of the piece
+                // length in device pixels, where device pixels meet.
+                const double lo = scale * ((c.along_x ? b.left() : b.top()) + kPixelCentre);
+                const double hi = scale * ((c.along_x ? b.right() : b.bottom()) + kPixelCentre);
+                const double cut = std::floor(lo / kPieceLength + 1e-9) * kPieceLength;
+                EXPECT_LE(hi, cut + kPieceLength + 1e-9) << "piece " << i;
+                sum += polygon_area(pieces[i]);
+                if (i == 0) continue;
+                // The cut points a piece shares with the one before it are the same points.
+                int shared = 0;
+                for (const QPointF& p : pieces[i]) {
+                    for (const QPointF& q : pieces[i - 1])
+                        shared += p == q;
+                }
+                EXPECT_EQ(shared, 2) << "piece " << i;
             }
-            EXPECT_EQ(shared, 2) << c.what << ", piece " << i;
+            EXPECT_NEAR(sum, polygon_area(whole), 1e-6 * polygon_area(whole));
         }
-        EXPECT_NEAR(sum, polygon_area(whole), 1e-6 * polygon_area(whole)) << c.what;
     }
     const std::array<QPointF, 4> short_band = segment_band({10, 10}, {130, 50}, 3);
     ASSERT_EQ(band_pieces(short_band, everywhere).size(), 1u);
@@ -74,7 +81,7 @@ constexpr int kSeamLevels = 6;
 
 // Long lines, in pieces, come out the same, pixel for pixel, on an image of the whole canvas
 // and on images of small parts of it at any offset, as a banded or a square-by-square
-// repaint paints them; on a scaled image they stay whole.
+// repaint paints them, on screens of every scale.
 TEST(LinePieces, PaintTheSameOnAnyPartOfTheCanvas) {
     canvas::Surface s(measure_text);
     const canvas::Point lines[][2] = {{{460, 218}, {1458, 215}}, {{462, 865}, {1459, 215}},
@@ -87,47 +94,51 @@ TEST(LinePieces, PaintTheSameOnAnyPartOfTheCanvas) {
     }
     const QRect canvas(0, 0, 1920, 1080);
     const std::vector<canvas::ItemRef> items = item_refs(s, s.stacking_order());
-    auto paint_on = [&](QImage& image, QPoint origin) {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.translate(kPixelCentre - origin.x(), kPixelCentre - origin.y());
-        for (const canvas::ItemRef& item : items)
-            paint_item(p, item, clip_area(canvas));
-    };
-    QImage whole(canvas.size(), QImage::Format_RGB32);
-    whole.fill(Qt::white);
-    paint_on(whole, {});
-    // No seam shows where the pieces meet: each pixel takes its cover from one piece, and
-    // what the cut points' rounding to Qt's fixed point moves stays within a few levels of
-    // the band filled whole, as Qt's own rounding along a long edge does.
-    QImage bands(canvas.size(), QImage::Format_RGB32);
-    bands.fill(Qt::white);
-    {
-        QPainter p(&bands);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.translate(kPixelCentre, kPixelCentre);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::blue);
-        for (const canvas::ItemRef& item : items) {
-            const std::array<QPointF, 4> c =
-                segment_band(item.points[0], item.points[1], item.width);
-            p.drawPolygon(QPolygonF({c[0], c[1], c[2], c[3]}));
-        }
-    }
-    EXPECT_EQ(image_difference(whole, bands, kSeamLevels).text(), "");
-    for (const QSize part : {QSize(16, 16), QSize(37, 11), QSize(1003, 8), QSize(200, 300)}) {
-        QImage parts(canvas.size(), QImage::Format_RGB32);
-        parts.fill(Qt::white);
-        for (int y = 0; y < canvas.height(); y += part.height()) {
-            for (int x = 0; x < canvas.width(); x += part.width()) {
-                QImage piece(part, QImage::Format_RGB32);
-                piece.fill(Qt::white);
-                paint_on(piece, {x, y});
-                QPainter(&parts).drawImage(QPoint(x, y), piece);
+    for (const double scale : kScales) {
+        SCOPED_TRACE("at a scale of " + std::to_string(scale));
+        auto paint_on = [&](QImage& image, QPoint origin) {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setWorldTransform(canvas_to_device(scale, origin));
+            for (const canvas::ItemRef& item : items)
+                paint_item(p, item, clip_area(canvas));
+        };
+        const QSize device = (QSizeF(canvas.size()) * scale).toSize();
+        QImage whole(device, QImage::Format_RGB32);
+        whole.fill(Qt::white);
+        paint_on(whole, {});
+        // No seam shows where the pieces meet: each pixel takes its cover from one piece, and
+        // what the cut points' rounding to Qt's fixed point moves stays within a few levels of
+        // the band filled whole, as Qt's own rounding along a long edge does.
+        QImage bands(device, QImage::Format_RGB32);
+        bands.fill(Qt::white);
+        {
+            QPainter p(&bands);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setWorldTransform(canvas_to_device(scale));
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::blue);
+            for (const canvas::ItemRef& item : items) {
+                const std::array<QPointF, 4> c =
+                    segment_band(item.points[0], item.points[1], item.width);
+                p.drawPolygon(QPolygonF({c[0], c[1], c[2], c[3]}));
             }
         }
-        EXPECT_EQ(image_difference(parts, whole).text(), "")
-            << "parts of " << part.width() << "x" << part.height();
+        EXPECT_EQ(image_difference(whole, bands, kSeamLevels).text(), "");
+        for (const QSize part : {QSize(16, 16), QSize(37, 11), QSize(1003, 8), QSize(200, 300)}) {
+            QImage parts(device, QImage::Format_RGB32);
+            parts.fill(Qt::white);
+            for (int y = 0; y < device.height(); y += part.height()) {
+                for (int x = 0; x < device.width(); x += part.width()) {
+                    QImage piece(part, QImage::Format_RGB32);
+                    piece.fill(Qt::white);
+                    paint_on(piece, {x, y});
+                    QPainter(&parts).drawImage(QPoint(x, y), piece);
+                }
+            }
+            EXPECT_EQ(image_difference(parts, whole).text(), "")
+                << "parts of " << part.width() << "x" << part.height();
+        }
     }
 }
 
