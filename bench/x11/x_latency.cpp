@@ -28,8 +28,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/demarrage.h"
-#include "app/programme.h"
+#include "app/program.h"
+#include "app/qt_start.h"
 #include "bench/drawings/item_mix.h"
 #include "bench/x11/x_probe.h"
 

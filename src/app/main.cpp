@@ -3,10 +3,10 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include "app/demarrage.h"
-#include "app/icone.h"
+#include "app/icon.h"
 #include "app/menu.h"
-#include "app/programme.h"
+#include "app/program.h"
+#include "app/qt_start.h"
 
 int main(int argc, char** argv) {
     const auto app = demarrer_qt(argc, argv);

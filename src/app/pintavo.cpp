@@ -4,7 +4,7 @@
 
 #include <QMenuBar>
 
-#include "app/fenetre_principale.h"
+#include "app/main_window.h"
 #include "app/menu.h"
 #include "canvas/colour.h"
 #include "platform/desktop.h"

@@ -41,13 +41,13 @@ using evenement = canvas_view::PointerEvent;
 // The application: one instance holds the start-up record, the window settings, the
 // drawing settings and the state of the current gesture. Its operations are the menu
 // commands and the mouse handlers; each topic lives in its own file:
-//   app/pintavo.cpp          construction, creer_fenetre, run
-//   app/menu.cpp             the menu bar
-//   app/commandes.cpp        "Effacer" and Aide
-//   drawing/reglages.cpp     the tool, thickness, colour and fill commands
-//   drawing/trace.cpp        drawing with the left button
-//   drawing/deplacement.cpp  moving items with the right button
-//   export/sauvegarde.cpp    "Enregistrer": saving the drawing as an image
+//   app/pintavo.cpp       construction, creer_fenetre, run
+//   app/menu.cpp          the menu bar
+//   app/commands.cpp      "Effacer" and Aide
+//   drawing/settings.cpp  the tool, thickness, colour and fill commands
+//   drawing/trace.cpp     drawing with the left button
+//   drawing/moving.cpp    moving items with the right button
+//   export/saving.cpp     "Enregistrer": saving the drawing as an image
 class pintavo {
   public:
     // The desktop gives the dialogs; tests pass a scripted one.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/programme.h"
+#include "app/program.h"
 #include "support/scripted_desktop.h"
 #include "support/widget_mouse.h"
 

@@ -5,7 +5,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/programme.h"
+#include "app/program.h"
 #include "canvas/surface.h"
 #include "support/scripted_desktop.h"
 #include "support/widget_mouse.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/fenetre_principale.h"
+#include "app/main_window.h"
 #include "app/pintavo.h"
 
 namespace platform {

@@ -3,10 +3,10 @@
 #include <QRect>
 #include <QString>
 
-#include "app/fenetre_principale.h"
+#include "app/main_window.h"
 #include "app/pintavo.h"
-#include "export/boite_capture.h"
-#include "export/placement.h"
+#include "export/capture_box.h"
+#include "export/window_placement.h"
 #include "platform/capture.h"
 #include "platform/desktop.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/boite_capture.h"
+#include "export/capture_box.h"
 
 class QWidget;
 

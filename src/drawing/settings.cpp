@@ -1,4 +1,4 @@
-#include "app/fenetre_principale.h"
+#include "app/main_window.h"
 #include "app/pintavo.h"
 #include "platform/desktop.h"
 

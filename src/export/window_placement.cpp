@@ -1,4 +1,4 @@
-#include "export/placement.h"
+#include "export/window_placement.h"
 
 #include <QScreen>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "export/boite_capture.h"
+#include "export/capture_box.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/demarrage.h"
+#include "app/qt_start.h"
 
 #include <QThreadPool>
 

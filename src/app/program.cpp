@@ -1,4 +1,4 @@
-#include "app/programme.h"
+#include "app/program.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "export/boite_capture.h"
+#include "export/capture_box.h"
 
 boite boite_capture(const placement_fenetre& dimension) {
     const int x = dimension.cote;

@@ -1,4 +1,4 @@
-#include "app/icone.h"
+#include "app/icon.h"
 
 #include <QDirIterator>
 
