@@ -4,24 +4,24 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-fenetre_principale::fenetre_principale() : grille_(new QGridLayout(this)) {
-    grille_->setContentsMargins(0, 0, 0, 0);
-    grille_->setSpacing(0);
+main_window::main_window() : grid_(new QGridLayout(this)) {
+    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_->setSpacing(0);
 }
 
-void fenetre_principale::set_fond(const QColor& c) {
-    fond_ = c;
+void main_window::set_background(const QColor& c) {
+    background_ = c;
     update();
 }
 
-void fenetre_principale::changeEvent(QEvent* event) {
+void main_window::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMaximized())
         setWindowState(windowState() & ~Qt::WindowMaximized);
 }
 
-void fenetre_principale::paintEvent(QPaintEvent* event) {
-    if (!fond_.isValid()) return;
+void main_window::paintEvent(QPaintEvent* event) {
+    if (!background_.isValid()) return;
     QPainter p(this);
-    p.fillRect(event->rect(), fond_);
+    p.fillRect(event->rect(), background_);
 }

@@ -36,7 +36,7 @@ void pintavo::transparence() {
 // leaves both colours unset, so that shapes draw in the surface's defaults.
 void pintavo::change_couleur() {
     transparent = "non";
-    const std::optional<std::string> choisie = desktop->choose_colour(d.fenetre);
-    couleur = choisie;
-    couleur1 = choisie;
+    const std::optional<std::string> chosen = desktop->choose_colour(d.fenetre);
+    couleur = chosen;
+    couleur1 = chosen;
 }

@@ -6,9 +6,9 @@
 #include "platform/device_pixels.h"
 #include "platform/window_frame.h"
 
-placement_fenetre lire_placement(const QWidget& fenetre, const QWidget& zone) {
+window_placement read_placement(const QWidget& fenetre, const QWidget& inner) {
     const platform::DevicePixels device(*fenetre.screen());
-    const QPoint cadre = platform::frame_origin(fenetre, device);
-    const QSize taille = device.size(zone.size());
-    return {cadre.x(), cadre.y(), taille.width(), taille.height()};
+    const QPoint frame = platform::frame_origin(fenetre, device);
+    const QSize size = device.size(inner.size());
+    return {frame.x(), frame.y(), size.width(), size.height()};
 }

@@ -18,10 +18,10 @@ TEST_F(StartUp, FieldsHoldTheirStartValues) {
     EXPECT_EQ(app.d.largeur, screen.width());
     EXPECT_EQ(app.d.hauteur, screen.height());
     EXPECT_EQ(app.fen.fenetre, &p.fenetre);
-    EXPECT_EQ(app.fen.geometrie,
+    EXPECT_EQ(app.fen.geometry,
               std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
-    EXPECT_EQ(app.fen.titre, "Pintavo");
-    EXPECT_EQ(app.fen.fond, "white");
+    EXPECT_EQ(app.fen.title, "Pintavo");
+    EXPECT_EQ(app.fen.background, "white");
     EXPECT_EQ(app.x, 0);
     EXPECT_EQ(app.y, 0);
     EXPECT_EQ(app.xinit, 0);

@@ -51,7 +51,7 @@ int far_coord(std::span<const std::uint8_t>& bytes) {
 const char* const kCommands[] = {"Couleurs",     "Rectangle",    "elipse",       "ligne",
                                  "trait",        "\u2581\u2581", "\u2582\u2582", "\u2583\u2583",
                                  "\u2584\u2584", "Transparent",  "Effacer",      "Aide"};
-constexpr int kEffacer = 10;
+constexpr int kClearCommand = 10;
 
 std::vector<QAction*> commands(QMenuBar* bar) {
     std::vector<QAction*> all;
@@ -89,7 +89,7 @@ Step decode(std::span<const std::uint8_t>& bytes) {
         s.kind = Step::Kind::command;
         s.command = take(bytes) % int(std::size(kCommands));
         // "Effacer" comes more rarely than the others, so that drawings grow.
-        if (s.command == kEffacer && take(bytes) > 40) s.command = 0;
+        if (s.command == kClearCommand && take(bytes) > 40) s.command = 0;
         if (s.command == 0 && take(bytes) < 160) {
             const int red = take(bytes);
             const int green = take(bytes);

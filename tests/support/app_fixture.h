@@ -15,7 +15,7 @@
 class AppFixture : public ::testing::Test {
   public:
     ScriptedDesktop desktop;
-    programme p{&desktop};
+    program p{&desktop};
     pintavo& app = p.dessin;
     canvas::Surface& surface = p.can->surface();
     WidgetMouse mouse{p.can};
