@@ -64,8 +64,9 @@ void pintavo::run() {
     // tagged items that the pick square caught; the right button's own release drops
     // them too, so that every right-button gesture ends with no group.
     f->bind({Type::press, kRight, 0}, [this](const mouse_event& e) { change(e); });
-    d.can->bind_tag("OME", {Type::motion, 0, kRight}, [this](const mouse_event& e) { deplace(e); });
-    d.can->bind_tag("OME", {Type::release, 0, kRight},
+    d.can->bind_tag(kMovingGroup, {Type::motion, 0, kRight},
+                    [this](const mouse_event& e) { deplace(e); });
+    d.can->bind_tag(kMovingGroup, {Type::release, 0, kRight},
                     [this](const mouse_event& e) { relache(e); });
     f->bind({Type::release, kRight, 0}, [this](const mouse_event& e) { relache(e); });
 }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "app/codes.h"
 #include "canvas/surface.h"
 #include "canvas_view/bindings.h"
 #include "canvas_view/canvas_view.h"
@@ -91,8 +92,8 @@ class pintavo {
     std::optional<std::string> couleur = "blue";  // drawing colour; unset after a cancel
     std::optional<std::string> couleur1 = "";     // fill colour; "" is no fill
     std::optional<canvas::ItemId> widget;         // the current item
-    int figure = 0;     // tool: 0 none, 1 rectangle, 2 ellipse, 3 freehand, 5 segment
-    int epaisseur = 3;  // thickness in pixels
+    int figure = tool::kNone;                     // the tool code
+    int epaisseur = 3;                            // thickness in pixels
     platform::Desktop* desktop;
 
   private:

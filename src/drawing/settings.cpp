@@ -3,16 +3,16 @@
 #include "platform/desktop.h"
 
 void pintavo::tracer_rectangle() {
-    figure = 1;
+    figure = tool::kRectangle;
 }
 void pintavo::tracer_ellipse() {
-    figure = 2;
+    figure = tool::kEllipse;
 }
 void pintavo::tracer_ligne() {
-    figure = 3;
+    figure = tool::kFreehandLine;
 }
 void pintavo::tracer_trait() {
-    figure = 5;
+    figure = tool::kStraightSegment;
 }
 
 void pintavo::epaisseur_trait3() {

@@ -50,14 +50,14 @@ void pintavo::debut(const mouse_event& e) {
     // the start stub is the line from one pixel above and left to the press point.
     const canvas::Point corner = point(px - 1, py - 1), far_corner = point(px + 10, py + 10);
     switch (figure) {
-        case 1:
+        case tool::kRectangle:
             widget = surface().create_rectangle(corner, far_corner, shape);
             break;
-        case 2:
+        case tool::kEllipse:
             widget = surface().create_ellipse(corner, far_corner, shape);
             break;
-        case 3:
-        case 5: {
+        case tool::kFreehandLine:
+        case tool::kStraightSegment: {
             const canvas::Point stub[] = {corner, point(px, py)};
             widget = surface().create_line(stub, line);
             break;
@@ -71,21 +71,21 @@ void pintavo::tracer_dessin(const mouse_event& e) {
     x = e.pos.x;
     y = e.pos.y;
     switch (figure) {
-        case 1:
-        case 2:
+        case tool::kRectangle:
+        case tool::kEllipse:
             if (widget) {
                 surface().restyle(*widget, shape_fill());
                 const canvas::Point box[] = {point(xinit, yinit), point(x, y)};
                 surface().set_coords(*widget, box);
             }
             break;
-        case 5:
+        case tool::kStraightSegment:
             if (widget) {
                 const canvas::Point ends[] = {point(xinit, yinit), point(x, y)};
                 surface().set_coords(*widget, ends);
             }
             break;
-        case 3:
+        case tool::kFreehandLine:
             // Without a previous point there is no line to draw.
             if (precedent.x && precedent.y) {
                 const canvas::Point piece[] = {point(*precedent.x, *precedent.y), point(x, y)};

@@ -32,7 +32,7 @@ TEST_F(StartUp, FieldsHoldTheirStartValues) {
     EXPECT_EQ(app.couleur, "blue");
     EXPECT_EQ(app.couleur1, "");
     EXPECT_FALSE(app.widget);
-    EXPECT_EQ(app.figure, 0);
+    EXPECT_EQ(app.figure, tool::kNone);
     EXPECT_EQ(app.epaisseur, 3);
     EXPECT_EQ(surface.size(), 0u);
 }

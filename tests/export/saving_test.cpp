@@ -376,7 +376,7 @@ TEST_F(Saving, ANameThatHoldsNoFileIsLeftAndNamed) {
 // A cancel writes nothing and says nothing; the drawing and the settings stay, and the next
 // "Enregistrer" works as the first.
 TEST_F(Saving, CancelWritesAndShowsNothing) {
-    app.figure = 1;
+    app.figure = tool::kRectangle;
     mouse.play(drag(left, {300, 300}, {{400, 350}}));
     const auto before = fields(app);
     const auto drawn = surface.size();
@@ -392,7 +392,7 @@ TEST_F(Saving, CancelWritesAndShowsNothing) {
 }
 
 TEST_F(Saving, AFailedSaveLeavesTheStateAndTheNextSaveWorks) {
-    app.figure = 2;
+    app.figure = tool::kEllipse;
     mouse.play(drag(left, {200, 200}, {{260, 250}}));
     const auto before = fields(app);
     const auto drawn = surface.size();
@@ -409,7 +409,7 @@ TEST_F(Saving, AFailedSaveLeavesTheStateAndTheNextSaveWorks) {
 // Where the screen cannot be read the window paints itself into the box, so the drawing is
 // still in the file, each canvas pixel where the screen would show it.
 TEST_F(Saving, AnUnreadableScreenGivesTheWindowsOwnRendering) {
-    app.figure = 1;
+    app.figure = tool::kRectangle;
     app.epaisseur = 10;
     mouse.play(drag(left, {200, 150}, {{500, 400}}));
     desktop.screen_readable = false;
@@ -445,7 +445,7 @@ TEST_F(Saving, ThePictureIsTakenOnceTheWindowShowsEveryChange) {
                     .convertToFormat(QImage::Format_RGB32);
     };
     const QPoint canvas = p.can->mapTo(&p.fenetre, QPoint(0, 0));
-    app.figure = 1;
+    app.figure = tool::kRectangle;
     app.epaisseur = 10;
     mouse.play(drag(left, {200, 150}, {{500, 400}}));
     QApplication::processEvents();

@@ -179,7 +179,7 @@ std::string Driver::check(const gestures::Point& probe) {
     if (s.items_overlapping(square) != brute_force::overlapping(s, square))
         err << "overlap at " << p.x << "," << p.y << " differs; ";
 
-    if (!mouse_.held() && !s.with_tag("OME").empty())
+    if (!mouse_.held() && !s.with_tag(kMovingGroup).empty())
         err << "a group is left with no button held; ";
 
     // What the compositor keeps of the picture agrees with the surface, in every mode. It
@@ -190,7 +190,10 @@ std::string Driver::check(const gestures::Point& probe) {
             err << "compositor: " << broken;
     }
 
-    if (!std::set<int>{0, 1, 2, 3, 5}.count(app.figure)) err << "tool " << app.figure << "; ";
+    if (!std::set<int>{tool::kNone, tool::kRectangle, tool::kEllipse, tool::kFreehandLine,
+                       tool::kStraightSegment}
+             .count(app.figure))
+        err << "tool " << app.figure << "; ";
     if (!std::set<int>{3, 5, 8, 10}.count(app.epaisseur))
         err << "thickness " << app.epaisseur << "; ";
     if (!std::set<std::string>{"", "oui", "non"}.count(app.transparent))
