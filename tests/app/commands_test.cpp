@@ -1,4 +1,4 @@
-#include "support/app_fixture.h"
+#include "test_support/app_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QMenuBar>
 #include <QTest>
 
-#include "support/app_fixture.h"
+#include "test_support/app_fixture.h"
 
 namespace {
 

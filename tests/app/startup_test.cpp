@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/app_fixture.h"
+#include "test_support/app_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "app/codes.h"
 #include "canvas/surface.h"
-#include "support/brute_force.h"
+#include "test_support/brute_force.h"
 
 namespace canvas {
 namespace {

@@ -20,8 +20,8 @@
 #include "render/compositor.h"
 #include "render/raster/surface_paint.h"
 #include "support/drawings/dense_drawing.h"
-#include "support/image_difference.h"
-#include "support/random_drawing.h"
+#include "test_support/image_difference.h"
+#include "test_support/random_drawing.h"
 
 namespace canvas_view {
 namespace {

@@ -5,8 +5,8 @@
 #include <QTest>
 
 #include "render/compositor.h"
-#include "support/app_fixture.h"
-#include "support/case_name.h"
+#include "test_support/app_fixture.h"
+#include "test_support/case_name.h"
 #include "support/drawings/dense_drawing.h"
 
 namespace {

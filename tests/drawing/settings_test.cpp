@@ -1,7 +1,7 @@
 #include <functional>
 
-#include "support/app_fixture.h"
-#include "support/case_name.h"
+#include "test_support/app_fixture.h"
+#include "test_support/case_name.h"
 
 namespace {
 

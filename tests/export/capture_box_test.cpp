@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/case_name.h"
+#include "test_support/case_name.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/app_fixture.h"
-#include "support/case_name.h"
-#include "support/full_disk.h"
+#include "test_support/app_fixture.h"
+#include "test_support/case_name.h"
+#include "test_support/full_disk.h"
 
 namespace {
 

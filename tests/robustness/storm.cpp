@@ -16,8 +16,8 @@
 #include "canvas/colour.h"
 #include "render/compositor.h"
 #include "render/raster/surface_paint.h"
-#include "support/brute_force.h"
-#include "support/image_difference.h"
+#include "test_support/brute_force.h"
+#include "test_support/image_difference.h"
 
 namespace storm {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/program.h"
-#include "support/scripted_desktop.h"
-#include "support/widget_mouse.h"
+#include "test_support/scripted_desktop.h"
+#include "test_support/widget_mouse.h"
 
 class QAction;
 

@@ -13,7 +13,7 @@
 #include "render/coverage/segment_joint.h"
 #include "render/qt_conversions/pixel_grid.h"
 #include "render/raster/surface_paint.h"
-#include "support/pixel_ratios.h"
+#include "test_support/pixel_ratios.h"
 
 namespace render {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "app/program.h"
 #include "canvas/surface.h"
-#include "support/scripted_desktop.h"
-#include "support/widget_mouse.h"
+#include "test_support/scripted_desktop.h"
+#include "test_support/widget_mouse.h"
 
 // The real program, started as the start-up routine starts it, with scripted dialogs and
 // a mouse on its canvas.
