@@ -169,6 +169,18 @@ Surface::Surface(TextMeasure measure, std::size_t index_block)
 
 Surface::~Surface() = default;
 
+// The surface is the GUI thread's: that thread alone changes the items and brings the index
+// up to date, while the threads that paint only search what it settled for them beforehand.
+// The canvas knows no toolkit, so the thread that made the surface stands for the GUI thread.
+void Surface::check_thread(const char* what) const {
+    if constexpr (kChecksThreads) {
+        if (std::this_thread::get_id() == owner_) return;
+        std::fprintf(stderr, "Surface::%s: called on a thread other than the surface's own\n",
+                     what);
+        std::abort();
+    }
+}
+
 std::size_t Surface::size() const {
     return items_->size();
 }
@@ -312,6 +324,7 @@ void Surface::put_back(std::uint32_t slot) const {
 }
 
 void Surface::catch_up() const {
+    check_thread("catch_up");
     for (const std::uint32_t slot : floating_)
         put_back(slot);
     floating_.clear();
@@ -326,6 +339,7 @@ void Surface::settle() {
 // share it. An item's order only grows, so what is settled below `order` stays so until an
 // item leaves the index again.
 void Surface::settle_below(std::uint64_t order) {
+    check_thread("settle_below");
     if (order == UINT64_MAX) {
         settle();
         return;
@@ -393,6 +407,7 @@ void Surface::measure_text(Item& item) {
 }
 
 ItemId Surface::add(Item item, std::span<const Point> points, const Options& options) {
+    check_thread("create");
     if (item.kind() == Kind::line && points.size() > 2) {
         extras_[new_extra(item)].points.resize(points.size());
         item.points_apart = 1;
@@ -445,6 +460,7 @@ ItemId Surface::create_text(Point centre, const Options& options) {
 }
 
 void Surface::set_coords(ItemId id, std::span<const Point> points) {
+    check_thread("set_coords");
     Item* item = find(id);
     if (!item) return;
     const std::uint32_t slot = std::uint32_t(id - first_id_);
@@ -464,6 +480,7 @@ void Surface::set_coords(ItemId id, std::span<const Point> points) {
 }
 
 void Surface::restyle(ItemId id, const Options& options) {
+    check_thread("restyle");
     Item* item = find(id);
     if (!item) return;
     const std::uint32_t slot = std::uint32_t(id - first_id_);
@@ -500,6 +517,7 @@ void Surface::tag_slot(std::uint32_t slot, int t) {
 }
 
 void Surface::add_tag_overlapping(std::string_view tag, Point a, Point b) {
+    check_thread("add_tag_overlapping");
     const int t = intern_tag(tag);
     const Box box = box_from_corners(a.x, a.y, b.x, b.y);
     // Tagging needs no stacking order, so the hits are tagged as the index finds them.
@@ -507,11 +525,13 @@ void Surface::add_tag_overlapping(std::string_view tag, Point a, Point b) {
 }
 
 void Surface::add_tag(ItemId id, std::string_view tag) {
+    check_thread("add_tag");
     if (!find(id)) return;
     tag_slot(std::uint32_t(id - first_id_), intern_tag(tag));
 }
 
 void Surface::raise(std::string_view tag) {
+    check_thread("raise");
     const int t = tag_index(tag);
     if (t < 0) return;
     std::vector<std::uint32_t> group = tags_[t].members;
@@ -526,6 +546,7 @@ void Surface::raise(std::string_view tag) {
 }
 
 void Surface::move(std::string_view tag, std::int64_t dx, std::int64_t dy) {
+    check_thread("move");
     const int t = tag_index(tag);
     if (t < 0 || (dx == 0 && dy == 0)) return;
     for (const std::uint32_t slot : tags_[t].members) {
@@ -541,6 +562,7 @@ void Surface::move(std::string_view tag, std::int64_t dx, std::int64_t dy) {
 }
 
 void Surface::remove_tag(std::string_view tag) {
+    check_thread("remove_tag");
     const int t = tag_index(tag);
     if (t < 0) return;
     const std::uint32_t bit = 1u << t;
@@ -550,6 +572,7 @@ void Surface::remove_tag(std::string_view tag) {
 }
 
 void Surface::delete_all() {
+    check_thread("delete_all");
     first_id_ += items_->size();
     items_->clear();
     extras_.clear();

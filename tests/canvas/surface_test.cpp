@@ -9,6 +9,8 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/codes.h"
@@ -479,6 +481,45 @@ TEST(Geometry, AJointFillsTheWedgeOfAGentleBend) {
     EXPECT_FALSE(joint_corners({0, 0}, {10, 0}, {11, 10}, 10));
     EXPECT_FALSE(joint_corners({0, 0}, {10, 0}, {0, 0}, 10));
     EXPECT_TRUE(joint_box({0, 0}, {10, 0}, {0, 0}, 10).empty());
+}
+
+// Only the surface's own thread, the GUI thread in the program, may change it or bring its
+// index up to date; the threads that paint only search. Where the check is built in, as in
+// debug and sanitizer builds, a change from another thread stops the program at once
+// instead of racing with them.
+TEST_F(SurfaceTest, ChangesFromAnotherThreadStopTheProgram) {
+    if (!kChecksThreads) GTEST_SKIP() << "this build leaves the thread check out";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ItemId a = s.create_rectangle({10, 10}, {40, 40});
+    s.add_tag(a, kMovingGroup);
+    const Point ends[] = {{0, 0}, {5, 5}};
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"create",
+         [&] {
+             s.create_rectangle({0, 0}, {10, 10});
+         }},
+        {"set_coords", [&] { s.set_coords(a, ends); }},
+        {"restyle", [&] { s.restyle(a, {.fill = "pink"}); }},
+        {"add_tag", [&] { s.add_tag(a, "other"); }},
+        {"raise", [&] { s.raise(kMovingGroup); }},
+        {"move", [&] { s.move(kMovingGroup, 3, 4); }},
+        {"remove_tag", [&] { s.remove_tag(kMovingGroup); }},
+        {"delete_all", [&] { s.delete_all(); }},
+        {"catch_up",
+         [&] {
+             s.items_in({0, 0, 50, 50});
+         }},
+        {"settle_below", [&] { s.settle_below(1); }},
+    };
+    for (const auto& [name, change] : changes) {
+        EXPECT_DEATH(std::thread(change).join(),
+                     std::string("Surface::") + name + ": called on a thread other than")
+            << name;
+    }
+    // On its own thread each goes through.
+    for (const auto& [name, change] : changes)
+        change();
+    EXPECT_EQ(s.size(), 0u);
 }
 
 }  // namespace
