@@ -20,6 +20,10 @@ TSAN_TARGETS = render_tests canvas_view_tests storm_tests export_tests
 # The sanitizer tree builds and runs every test but the desktop ones, and of those the leak
 # check.
 SANITIZE_TARGETS = all
+# A fourth tree builds the program's code, not its tests, with Clang, whose thread-safety
+# analysis checks that what a mutex guards is reached with it held (see src/base/mutex.h).
+CLANG_BUILD ?= build-clang
+CLANG_TARGETS = pintavo_app
 
 # The project's own builds treat warnings as errors; `$(call configure_in,DIR)` configures
 # one in DIR. The benchmark is built by make bench only. They compile each target's sources
@@ -35,7 +39,7 @@ CONFIGURE = $(call configure_in,$(BUILD))
 BENCH_ARGS ?=
 
 .PHONY: run test bench bench-x deb deps configure build sanitize-configure sanitize-build \
-	tsan-configure tsan-build clean storm fuzz
+	tsan-configure tsan-build clang-configure clang-build clean storm fuzz
 
 # Only the program, so that a first window does not wait for the tests to compile.
 run: configure
@@ -43,21 +47,24 @@ run: configure
 	$(BUILD)/pintavo
 
 # Every test in the main build; the engine, view, storm and saving tests again under
-# ThreadSanitizer in a second build tree; and the tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer in a third, with the leak check of one session. Once the main
-# tree is built the three run side by side: the sanitizer trees compile one after the other,
-# at a lower priority than the tests running meanwhile, in the time those leave the
-# processors waiting on their display servers and packaging tools, and each tree's tests
-# start once it is built. Each stage's output comes whole once it ends, and a stage that
-# fails stops only those that wait on it.
-test: build tsan-configure sanitize-configure
-	@$(MAKE) --no-print-directory -k -j3 --output-sync=target main-tests tsan-tests asan-tests
+# ThreadSanitizer in a second build tree; the tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer in a third, with the leak check of one session; and the
+# program's code compiled by Clang in a fourth, for its thread-safety analysis. Once the main
+# tree is built they run side by side: the other trees compile one after the other, at a
+# lower priority than the tests running meanwhile, in the time those leave the processors
+# waiting on their display servers and packaging tools, and each tree's tests start once it
+# is built. Each stage's output comes whole once it ends, and a stage that fails stops only
+# those that wait on it.
+test: build tsan-configure sanitize-configure clang-configure
+	@$(MAKE) --no-print-directory -k -j4 --output-sync=target main-tests tsan-tests asan-tests \
+		clang-compile
 
 # make test's stages. Compiles that give way to tests run through $(LOW).
 LOW = nice -n 10
 TSAN_COMPILE = cmake --build $(TSAN_BUILD) -j$(JOBS) --target $(TSAN_TARGETS)
 SANITIZE_COMPILE = cmake --build $(SANITIZE_BUILD) -j$(JOBS) --target $(SANITIZE_TARGETS)
-.PHONY: main-tests tsan-compile tsan-tests sanitize-compile asan-tests
+CLANG_COMPILE = cmake --build $(CLANG_BUILD) -j$(JOBS) --target $(CLANG_TARGETS)
+.PHONY: main-tests tsan-compile tsan-tests sanitize-compile asan-tests clang-compile
 main-tests:
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 tsan-compile:
@@ -68,6 +75,8 @@ sanitize-compile: tsan-compile
 	$(LOW) $(SANITIZE_COMPILE)
 asan-tests: sanitize-compile
 	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j$(JOBS)
+clang-compile: sanitize-compile
+	$(LOW) $(CLANG_COMPILE)
 
 configure: deps
 	$(CONFIGURE) -DPINTAVO_BENCH=OFF
@@ -128,6 +137,14 @@ sanitize-configure: deps
 sanitize-build: sanitize-configure
 	$(SANITIZE_COMPILE)
 
+# The Clang tree needs neither the tests nor GoogleTest.
+clang-configure: deps
+	@scripts/install-deps clang
+	CXX=clang++ $(call configure_in,$(CLANG_BUILD)) -DBUILD_TESTING=OFF -DPINTAVO_BENCH=OFF
+
+clang-build: clang-configure
+	$(CLANG_COMPILE)
+
 # libFuzzer over the storm's step decoder, for FUZZ_SECONDS (ten minutes unless told). What
 # it finds interesting goes to tests/fuzz/corpus, which make test replays; crashes go to
 # build-fuzz/crashes.
@@ -144,4 +161,4 @@ deps:
 	@scripts/install-deps
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(TSAN_BUILD) $(CLANG_BUILD) build-fuzz

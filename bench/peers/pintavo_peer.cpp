@@ -94,7 +94,7 @@ void PintavoPeer::delete_all() {
 }
 
 void PintavoPeer::rest() {
-    view_.compositor().rest();
+    view_.compositor().drag_rested();
 }
 
 std::uint64_t PintavoPeer::items_painted() const {

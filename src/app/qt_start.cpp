@@ -13,12 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <mutex>
 #include <new>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "base/mutex.h"
 
 namespace {
 
@@ -213,6 +214,28 @@ void require_open_files() {
     std::exit(1);
 }
 
+// The least address space that the program starts in. Below it the libraries still load,
+// but GLib, fontconfig and Qt's X11 platform meet their first failed allocations while the
+// window is made, and some of those end the program with a core file (seen from 90 to 96
+// MiB) rather than a message; from about 100 MiB to this, start-up ends with one line
+// of its own. Where the hard limit allows, the soft one is raised to this instead.
+constexpr rlim_t kAddressSpace = rlim_t{128} << 20;
+
+void require_address_space() {
+    rlimit space;
+    if (getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur >= kAddressSpace) return;
+    if (space.rlim_max >= kAddressSpace) {
+        space.rlim_cur = kAddressSpace;
+        if (setrlimit(RLIMIT_AS, &space) == 0) return;
+    }
+    std::fprintf(stderr,
+                 "pintavo\u00a0: le syst\u00e8me n\u2019accorde au programme que %llu Mio "
+                 "d\u2019adresses m\u00e9moire, et il lui en faut %llu.\n",
+                 static_cast<unsigned long long>(space.rlim_max >> 20),
+                 static_cast<unsigned long long>(kAddressSpace >> 20));
+    std::exit(1);
+}
+
 // The threads that Qt starts besides the event loop's and waits on: the reader of the
 // display's events, the connection to the session's bus, which the menu bar asks for and
 // which hangs start-up where its thread cannot start, and the save dialog's reader of
@@ -221,26 +244,30 @@ void require_open_files() {
 constexpr int kThreads = 3;
 
 void require_threads() {
-    std::mutex lock;
-    std::condition_variable done;
-    bool go = false;
+    // The threads tried wait until they are told to go, which the mutex guards.
+    struct GoSignal {
+        base::Mutex lock;
+        std::condition_variable told;
+        bool given GUARDED_BY(lock) = false;
+    } go;
     std::vector<std::thread> threads;
     bool short_of_threads = false;
     for (int i = 0; i < kThreads && !short_of_threads; ++i) {
         try {
-            threads.emplace_back([&] {
-                std::unique_lock waiting(lock);
-                done.wait(waiting, [&] { return go; });
+            threads.emplace_back([&go] {
+                const base::MutexLock waiting(go.lock);
+                while (!go.given)
+                    go.lock.wait(go.told);
             });
         } catch (const std::system_error&) {
             short_of_threads = true;
         }
     }
     {
-        const std::lock_guard guard(lock);
-        go = true;
+        const base::MutexLock guard(go.lock);
+        go.given = true;
     }
-    done.notify_all();
+    go.told.notify_all();
     for (std::thread& f : threads)
         f.join();
     if (short_of_threads) {
@@ -255,7 +282,7 @@ void require_threads() {
 // Fits the program to an address space that the system limits, as schools and shared
 // machines do (`ulimit -v`). glibc gives each thread that allocates an arena of its own,
 // up to eight per processor, and each reserves 64 MiB of address space whatever it holds:
-// the band threads and the save dialog's threads would take more than a limit of 1 GiB
+// the strip pool's threads and the save dialog's threads would take more than a limit of 1 GiB
 // by their arenas alone. Two arenas, the event loop's and one that the other threads
 // share, keep the program within a few hundred MiB. Qt's X11 platform maps a piece of
 // the display's memory for each window's pixels, and goes on without it where the mapping
@@ -265,6 +292,7 @@ void require_threads() {
 // limit they get the 2 MiB that glibc gives where the stack is not limited.
 void fit_within_limits() {
     require_open_files();
+    require_address_space();
     rlimit processes = {RLIM_INFINITY, RLIM_INFINITY}, address_space = processes;
     getrlimit(RLIMIT_NPROC, &processes);
     getrlimit(RLIMIT_AS, &address_space);

@@ -170,7 +170,7 @@ void CanvasView::timerEvent(QTimerEvent* event) {
     }
     rest_timer_.stop();
     released_ = false;
-    compositor_->rest();
+    compositor_->drag_rested();
 }
 
 }  // namespace canvas_view

@@ -28,7 +28,7 @@ constexpr std::size_t kMaxOverlay = 2048;
 constexpr std::size_t kMinLayer = 64;
 // Up to this many items in the overlay, as a shape being drawn, a freehand line or a small
 // group, one thread paints them straight onto the screen over the base in less time than a
-// copy of the base into the frame and a hand-over to the band threads take.
+// copy of the base into the frame and a hand-over to the strip pool's threads take.
 constexpr std::size_t kMaxDirect = 8;
 // Damage that nothing shows is composed this many tiles at a time, 4,096 pixels at most: a
 // motion that comes meanwhile waits for the piece under way. Under a group raised from a
@@ -143,17 +143,17 @@ void Compositor::compose_damage(const QRegion& region, bool layer,
                                 const CulledOverlay* culled) {
     if (!damage_->any_in(region.boundingRect())) return;
     if (culled) {
-        // The bands lie on the tiles' rows, so their damage comes out as regions apart; what
+        // The strips lie on the tiles' rows, so their damage comes out as regions apart; what
         // each needs is gathered into one mask over them all.
         std::vector<QRegion> regions;
         PixelMask need(region.boundingRect() & base_.rect());
         for (const OcclusionMap& over : culled->occlusion) {
-            PixelMask in_band;
-            for (QRegion& r : damage_->take(over, in_band))
+            PixelMask in_strip;
+            for (QRegion& r : damage_->take(over, in_strip))
                 regions.push_back(std::move(r));
-            const QRect b = in_band.bounds();
+            const QRect b = in_strip.bounds();
             for (int row = b.top(); row <= b.bottom(); ++row) {
-                const std::span<const std::uint64_t> words = in_band.row_words(row);
+                const std::span<const std::uint64_t> words = in_strip.row_words(row);
                 for (std::size_t w = 0; w < words.size(); ++w)
                     need.add_bits(row, b.left() + 64 * int(w), words[w]);
             }
@@ -411,7 +411,7 @@ void Compositor::drop_layer() {
 // the layer is flattened too, but for a few items, which cost a paint little: left in the
 // overlay, it would be drawn at every paint, and the next press would raise its own group
 // on top of it, into the flattening of both at once.
-void Compositor::rest() {
+void Compositor::drag_rested() {
     moved_.clear();
     mark_raised();
     if (layer_->active()) {
@@ -560,7 +560,7 @@ Compositor::Mode Compositor::mode() const {
     return rested_.empty() ? Mode::live : Mode::rested;
 }
 
-std::string Compositor::broken() const {
+std::string Compositor::invariant_violations() const {
     std::ostringstream err;
     // The overlay holds the items from overlay_from_ up, each once, and no other: the end of
     // the stacking order, which is bottom first.
@@ -598,7 +598,7 @@ std::string Compositor::broken() const {
     }
     if (!base_.isNull()) {
         if (base_.size() != frame_.size()) err << "the frame is not the base's size; ";
-        if (const std::string tiles = damage_->broken(); !tiles.empty())
+        if (const std::string tiles = damage_->invariant_violations(); !tiles.empty())
             err << "damage: " << tiles << "; ";
     }
     return err.str();

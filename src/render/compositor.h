@@ -72,7 +72,7 @@ class Compositor : public canvas::SurfaceObserver {
     // surface, and flattened into the base, as is a large group raised and left in place.
     // The widget calls this once a paint while dragging is followed by a pause, and when
     // the last button comes up; tests call it at once.
-    void rest();
+    void drag_rested();
 
     // Whether the base holds damage that no paint has composed, as all that a raised group
     // hides until its drag uncovers it.
@@ -88,7 +88,7 @@ class Compositor : public canvas::SurfaceObserver {
     const Work& idle_work() const { return idle_work_; }
     // What is wrong with the compositor's state, for tests to call after every step; empty
     // when all holds. It walks every item, so it is for tests alone.
-    std::string broken() const;
+    std::string invariant_violations() const;
 
     void item_created(const canvas::ItemRef& item) override;
     void item_changed(const canvas::ItemRef& item, const canvas::Box& old_bounds) override;
@@ -110,7 +110,7 @@ class Compositor : public canvas::SurfaceObserver {
     void compose_base(const QRegion& region);
     // Only the pixels of `only` in the regions.
     void compose_base(std::span<const QRegion> regions, const PixelMask& only);
-    // With the overlay culled band by band, its maps say what it occludes.
+    // With the overlay culled strip by strip, its maps say what it occludes.
     void compose_damage(const QRegion& region, bool layer,
                         std::span<const canvas::ItemRef> bottom_first_overlay,
                         const CulledOverlay* culled = nullptr);
@@ -167,7 +167,7 @@ class Compositor : public canvas::SurfaceObserver {
     std::vector<canvas::ItemId> moved_;
     // Items raised out of the base since the last paint or other change, whose places there
     // are yet to be marked damaged: a press raises its whole group before anything reads the
-    // damage, and the group's runs are walked at once on the band pool.
+    // damage, and the group's runs are walked at once on the strip pool.
     std::vector<canvas::ItemId> unmarked_;
     // The group that was flattened into the base when its drag rested, and where it began
     // in the stacking order.

@@ -244,7 +244,7 @@ TEST(CanvasViewCache, ShowsWhatAFreshPaintShows) {
     }
 }
 
-// A drawing of thousands of items is composed by threads in bands, and raising a group
+// A drawing of thousands of items is composed by threads in strips, and raising a group
 // over much of it composes large parts again; the view still shows what one painter paints,
 // within what culling leaves.
 TEST(CanvasViewCache, ALargeDrawingShowsWhatAFreshPaintShows) {
@@ -263,7 +263,7 @@ TEST(CanvasViewCache, ALargeDrawingShowsWhatAFreshPaintShows) {
     s.raise(kMovingGroup);
     s.move(kMovingGroup, 7, -5);
     s.remove_tag(kMovingGroup);
-    view.compositor().rest();
+    view.compositor().drag_rested();
     EXPECT_EQ(image_difference(shown(view), fresh_paint(view), kCulledLevels).text(), "");
 }
 
@@ -314,7 +314,7 @@ TEST(CanvasViewDrag, ALargeGroupMovesThroughALayerAndRestsAsAFreshPaint) {
         const ImageDifference d = image_difference(now, fresh_paint(view));
         EXPECT_LE(d.worst, 3) << "after (" << dx << ", " << dy << "): " << d;
     }
-    view.compositor().rest();
+    view.compositor().drag_rested();
     EXPECT_FALSE(dragging(view));
     EXPECT_EQ(image_difference(shown(view), fresh_paint(view), kCulledLevels).text(), "");
 
@@ -365,7 +365,7 @@ TEST(CanvasViewDrag, IdleTimeComposesWhatARaisedGroupHides) {
     EXPECT_EQ(view.compositor().work().pixels_composed, composed);
     const ImageDifference d = image_difference(now, fresh_paint(view));
     EXPECT_LE(d.worst, 3) << d;
-    view.compositor().rest();
+    view.compositor().drag_rested();
     EXPECT_EQ(image_difference(shown(view), fresh_paint(view), kCulledLevels).text(), "");
 }
 

@@ -147,10 +147,9 @@ void PrintTo(const StartCase& c, std::ostream* os) {
 class StartUnderLimits : public ::testing::TestWithParam<StartCase> {};
 
 // Under any of these limits the program either shows its window or ends with status 1
-// and one line that says what it lacks. Below 128 MiB of address space the program's
-// libraries and Qt's first pictures barely fit: Qt's X11 platform may end it there with
-// status 1 in lines of its own, and below about 80 MiB the system's loader refuses it
-// before it runs.
+// and one line that says what it lacks. Below 128 MiB of address space the program does
+// not start, as its libraries would meet failed allocations that some of them end in a
+// core file; below about 80 MiB the system's loader refuses it before it runs.
 TEST_P(StartUnderLimits, ShowsTheWindowOrSaysWhyInOneLine) {
     XSession x{QSize(1280, 800)};
     QTemporaryDir dir;
@@ -201,7 +200,10 @@ StartCase files(const char* what, int n) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, StartUnderLimits,
-                         ::testing::Values(address_space("128 MiB", "134217728"),
+                         ::testing::Values(address_space("92 MiB", "96468992"),
+                                           address_space("96 MiB", "100663296"),
+                                           address_space("112 MiB", "117440512"),
+                                           address_space("128 MiB", "134217728"),
                                            address_space("192 MiB", "201326592"),
                                            address_space("256 MiB", "268435456"),
                                            processes("1 process", 1), processes("2 processes", 2),

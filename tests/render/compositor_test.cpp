@@ -98,7 +98,7 @@ TEST_P(CompositorAtRatio, AsksToRepaintAllThatChanged) {
     for (int step = 0; step < 300; ++step) {
         drawing.edit(s, mix);
         if (step % 3 == 0) {
-            screen.compositor().rest();
+            screen.compositor().drag_rested();
             ASSERT_EQ(image_difference(screen.show(), fresh(s, size, ratio), kCulledLevels).text(),
                       "")
                 << "step " << step;
@@ -175,7 +175,7 @@ TEST_P(CompositorAtRatio, ADragComposesWhatItUncovers) {
                     EXPECT_EQ(c.work().pixels_composed, composed);
                 }
                 if (++motion == 4) {
-                    c.rest();
+                    c.drag_rested();
                     ASSERT_EQ(image_difference(screen.show(), fresh(s, size, ratio), kCulledLevels)
                                   .text(),
                               "")
@@ -183,10 +183,10 @@ TEST_P(CompositorAtRatio, ADragComposesWhatItUncovers) {
                 }
             }
             s.remove_tag(kMovingGroup);
-            c.rest();
+            c.drag_rested();
             ASSERT_EQ(image_difference(screen.show(), fresh(s, size, ratio), kCulledLevels).text(),
                       "");
-            ASSERT_EQ(c.broken(), "");
+            ASSERT_EQ(c.invariant_violations(), "");
         }
     }
 }
@@ -238,7 +238,7 @@ TEST_P(CompositorAtRatio, IdleTimeComposesHiddenDamageInPieces) {
         if (idle) {
             EXPECT_EQ(c.work().pixels_composed, painted) << "nothing was left";
         }
-        EXPECT_EQ(c.broken(), "");
+        EXPECT_EQ(c.invariant_violations(), "");
         expected = fresh(s, size, ratio);
         s.set_observer(nullptr);
         return screen;

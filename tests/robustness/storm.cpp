@@ -186,8 +186,9 @@ std::string Driver::check(const gestures::Point& probe) {
     // changes only when a step is played, so once a step is enough.
     if (played_) {
         played_ = false;
-        if (const std::string broken = program_.can->compositor().broken(); !broken.empty())
-            err << "compositor: " << broken;
+        if (const std::string wrong = program_.can->compositor().invariant_violations();
+            !wrong.empty())
+            err << "compositor: " << wrong;
     }
 
     if (!std::set<int>{tool::kNone, tool::kRectangle, tool::kEllipse, tool::kFreehandLine,
@@ -236,7 +237,7 @@ std::string Driver::check_image() {
     };
     if (can.compositor().mode() == render::Compositor::Mode::dragging) {
         if (std::string broken = compare(3); !broken.empty()) return "while dragging: " + broken;
-        can.compositor().rest();
+        can.compositor().drag_rested();
     }
     return compare(kCulledLevels);
 }

@@ -8,8 +8,9 @@
 
 #include "render/occlusion/occlusion_map.h"
 #include "render/pixels/bit_rows.h"
+#include "render/pool/strip_pool.h"
 #include "render/qt_conversions/pixel_grid.h"
-#include "render/raster/band_pool.h"
+#include "render/scan/runs.h"
 
 namespace render {
 namespace {
@@ -19,11 +20,11 @@ int floor_div(int a, int b) {
 }
 
 // Below this many items, marking them on this thread takes less than handing them to the
-// band pool, whose wake-up costs as much as the runs of some dozens of strokes.
+// strip pool, whose wake-up costs as much as the runs of some dozens of strokes.
 constexpr std::size_t kManyToMark = 64;
-// Bands a thread, so that the bands that the most strokes cross do not hold up the others,
-// each of at least a few rows, as each band sets up again every stroke that crosses it.
-constexpr int kMarkBandsPerThread = 2;
+// Strips a thread, so that the strips that the most strokes cross do not hold up the others,
+// each of at least a few rows, as each strip sets up again every stroke that crosses it.
+constexpr int kMarkStripsPerThread = 2;
 constexpr int kMinMarkRows = 4;
 
 // The bits of one tile's row in a word of the mask.
@@ -84,11 +85,11 @@ void DamageTiles::mark(const canvas::ItemRef& item) {
     count_ += mark_runs(item, canvas_);
 }
 
-// Tiles are marked through an atomic exchange, as two bands of a group's marks may meet in
+// Tiles are marked through an atomic exchange, as two strips of a group's marks may meet in
 // one tile; the load first leaves a marked tile, the common case, without a write.
 std::size_t DamageTiles::mark_runs(const canvas::ItemRef& item, const QRect& clip) {
     std::size_t added = 0;
-    each_touched_run(item, clip, scale_, [&](int row, int x0, int x1) {
+    scan::each_touched_run(item, clip, scale_, [&](int row, int x0, int x1) {
         damage_.add(row, x0, x1);
         const int tile_row = (row - canvas_.top()) / kTile;
         for (int column = (x0 - canvas_.left()) / kTile;
@@ -101,12 +102,12 @@ std::size_t DamageTiles::mark_runs(const canvas::ItemRef& item, const QRect& cli
     return added;
 }
 
-// A band marks the mask's rows of its own alone, so no two bands write the same word. The
-// strokes of a raised group all cross the pointer's tile row, so bands are cut finer than a
+// A strip marks the mask's rows of its own alone, so no two strips write the same word. The
+// strokes of a raised group all cross the pointer's tile row, so strips are cut finer than a
 // tile row to share them out; each counts the tiles that it found unmarked, summed once all
 // are done.
 void DamageTiles::mark(std::span<const canvas::ItemRef> items) {
-    BandPool& pool = BandPool::shared();
+    StripPool& pool = StripPool::shared();
     if (items.size() < kManyToMark || pool.width() < 2 || rows_ == 0) {
         for (const canvas::ItemRef& item : items)
             mark(item);
@@ -119,12 +120,12 @@ void DamageTiles::mark(std::span<const canvas::ItemRef> items) {
         all |= reach[i];
     }
     if (all.isEmpty()) return;
-    const int bands =
-        std::clamp(all.height() / kMinMarkRows, 1, pool.width() * kMarkBandsPerThread);
-    std::vector<std::size_t> added(std::size_t(bands), 0);
-    pool.run(bands, [&](int b) {
-        const int from = all.top() + all.height() * b / bands;
-        const int to = all.top() + all.height() * (b + 1) / bands;
+    const int strips =
+        std::clamp(all.height() / kMinMarkRows, 1, pool.width() * kMarkStripsPerThread);
+    std::vector<std::size_t> added(std::size_t(strips), 0);
+    pool.run(strips, [&](int b) {
+        const int from = all.top() + all.height() * b / strips;
+        const int to = all.top() + all.height() * (b + 1) / strips;
         const QRect clip(all.left(), from, all.width(), to - from);
         std::size_t& count = added[std::size_t(b)];
         for (std::size_t i = 0; i < items.size(); ++i) {
@@ -310,7 +311,7 @@ std::vector<QRegion> DamageTiles::regions(const QRect& t, Chosen&& chosen) const
 // A mark with no damage under it costs a wasted look; damage with no mark under it would
 // never be composed, which is what the tests must catch. A word of the mask holds a row of
 // four tiles, so the rows of a row of tiles are gathered word by word.
-std::string DamageTiles::broken() const {
+std::string DamageTiles::invariant_violations() const {
     constexpr int kPerWord = 64 / kTile;
     std::size_t marked_tiles = 0;
     std::vector<std::uint64_t> rows_of_tiles;

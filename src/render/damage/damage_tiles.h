@@ -27,8 +27,8 @@ class OcclusionMap;
 // group the damaged pixels into rectangles that are composed at once.
 //
 // What holds after every call: a tile is marked if and only if it holds damaged pixels
-// (see broken()), and every region that take() gives is a set of whole tiles, no two of
-// them overlapping.
+// (see invariant_violations()), and every region that take() gives is a set of whole tiles, no two
+// of them overlapping.
 class DamageTiles {
   public:
     // A tile of this side holds a three-pixel stroke on a fifth to a third of its pixels,
@@ -42,8 +42,9 @@ class DamageTiles {
     void mark(const QRect& pixels);
     // Marks the pixels that the item's paint can change.
     void mark(const canvas::ItemRef& item);
-    // The same for many items, such as a group that a press raises, in bands of tile rows
-    // on the band pool. What the items hold must stay as it is until it returns.
+    // The same for many items, such as a group that a press raises, in strips of a few device
+    // rows each, finer than a tile row, on the strip pool. What the items hold must stay as it
+    // is until it returns.
     void mark(std::span<const canvas::ItemRef> items);
     bool empty() const { return count_ == 0; }
     // The first `count` tiles that hold damaged pixels, row by row from the top, as a region:
@@ -67,7 +68,7 @@ class DamageTiles {
     // Whether a device pixel of the canvas is damaged.
     bool damaged(int x, int y) const { return damage_.contains(x, y); }
     // What is wrong with the tiles' bookkeeping, for tests; empty when all holds.
-    std::string broken() const;
+    std::string invariant_violations() const;
 
   private:
     // The tiles that the pixels meet, as columns and rows; empty when none.

@@ -24,7 +24,7 @@ std::size_t DragLayer::draw(const std::vector<canvas::ItemRef>& bottom_first, co
     for (const canvas::ItemRef& item : bottom_first)
         ids_.push_back(item.id);
     // A group of a thousand strokes, as a press deep in a pile picks, takes one thread
-    // several times as long to cull and draw as the threads of a repaint, each on a band.
+    // several times as long to cull and draw as the threads of a repaint, each on a strip.
     const std::size_t painted =
         paint_items(image_, bottom_first, image_.rect(), clip, area.topLeft(), true);
     std::sort(ids_.begin(), ids_.end());

@@ -3,7 +3,6 @@
 #include <QRect>
 #include <QRegion>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "canvas/surface.h"
@@ -30,10 +29,12 @@ class OcclusionMap {
     // The region is in device pixels, `scale` of them across each of the canvas's (see
     // pixel_grid.h); what lies outside it counts as occluded from the start.
     explicit OcclusionMap(const QRegion& region, double scale = 1);
-    // Only the pixels of the region that are also in `open` are still to be occluded. With
+    // Only the pixels of the region that are also in `unoccluded_pixels` are still to be
+    // occluded. With
     // `exact_edges`, for a compose whose painters place every item exactly, a level or upright
     // stroke is visible only where its band meets a pixel's inside, not along its edges alone.
-    OcclusionMap(const QRegion& region, const PixelMask& open, double scale, bool exact_edges);
+    OcclusionMap(const QRegion& region, const PixelMask& unoccluded_pixels, double scale,
+                 bool exact_edges);
 
     // Whether the item, the next one down, is visible in the region. If it is, it is
     // admitted: what it paints fully there occludes from now on. With `shows`, a visible
@@ -55,8 +56,8 @@ class OcclusionMap {
 
   private:
     bool occluded(int row, int x0, int x1) const;  // pixels [x0, x1) of a row
-    // Widens `open` to hold the pixels of [x0, x1) of a row that are not occluded.
-    void add_open(int row, int x0, int x1, QRect& open) const;
+    // Widens `reach` to hold the pixels of [x0, x1) of a row that are not occluded.
+    void add_unoccluded(int row, int x0, int x1, QRect& reach) const;
     // The bits of a row of the region's bounding rectangle, one a pixel from its left edge.
     std::uint64_t* row_bits(int row) {
         return &bits_[std::size_t(row - region_.top()) * std::size_t(words_)];
@@ -78,15 +79,15 @@ class OcclusionMap {
     void cover_sector(const canvas::ItemRef& item, const QRect& active);
     std::vector<std::uint8_t> leeway_;
     // Pixels not yet occluded, in each row and in all: deep in a pile most rows are wholly
-    // occluded, and a row with none open answers at once.
-    std::vector<int> open_in_row_;
+    // occluded, and a row with none unoccluded answers at once.
+    std::vector<int> unoccluded_in_row_;
     std::int64_t unoccluded_count_;
     // The first and last rows that hold pixels not yet occluded: along the rim of a pile the
-    // pixels to compose lie two or three rows deep in a band of sixteen, and an item's runs
+    // pixels to compose lie two or three rows deep in a tile row of sixteen, and an item's runs
     // are walked over these rows alone.
-    int open_top_ = 0, open_bottom_ = -1;
-    void shrink_open_rows();
-    QRect open_rows() const;
+    int unoccluded_top_ = 0, unoccluded_bottom_ = -1;
+    void shrink_unoccluded_rows();
+    QRect unoccluded_rows() const;
 };
 
 // Among items listed bottom first, the ones that are visible in the region, in order.
@@ -96,12 +97,6 @@ std::vector<canvas::ItemRef> visible_items(std::vector<canvas::ItemRef> bottom_f
 // The same in the map's region, which is left with what they occlude.
 std::vector<canvas::ItemRef> visible_items(std::vector<canvas::ItemRef> bottom_first,
                                            OcclusionMap& occlusion);
-
-// Calls touched(row, x0, x1) for runs [x0, x1) of the rows of `clip`, in device pixels at
-// `scale`, that hold every pixel the item's paint can change there, and every pixel of the
-// joints at its ends, which its neighbours paint as it lies.
-void each_touched_run(const canvas::ItemRef& item, const QRect& clip, double scale,
-                      const std::function<void(int, int, int)>& touched);
 
 // Whether the item's paint can fall into the device rectangle.
 bool paints_into(const canvas::ItemRef& item, const QRect& region);

@@ -8,10 +8,9 @@
 #include <atomic>
 #include <cmath>
 #include <map>
-#include <mutex>
-#include <shared_mutex>
 #include <string>
 
+#include "base/mutex.h"
 #include "canvas/font.h"
 
 namespace render {
@@ -52,24 +51,28 @@ QFont make_font(std::string_view text, double dpi) {
     return font;
 }
 
-}  // namespace
-
 // Texts share a handful of fonts, and building a QFont for every paint would cost more than
 // drawing the glyphs. The threads of a large repaint look fonts up at once, so the cache is
 // guarded; it keeps the fonts of every resolution asked for, which are few.
+struct FontCache {
+    base::SharedMutex guard;
+    std::map<double, std::map<std::string, QFont, std::less<>>> fonts GUARDED_BY(guard);
+};
+
+}  // namespace
+
 const QFont& qt_font(std::string_view text) {
-    static std::shared_mutex guard;
-    static std::map<double, std::map<std::string, QFont, std::less<>>> cache;
+    static FontCache cache;
     const double dpi = font_resolution();
     {
-        const std::shared_lock reading(guard);
-        if (const auto at = cache.find(dpi); at != cache.end()) {
+        const base::ReaderLock reading(cache.guard);
+        if (const auto at = cache.fonts.find(dpi); at != cache.fonts.end()) {
             if (const auto it = at->second.find(text); it != at->second.end()) return it->second;
         }
     }
     QFont font = make_font(text, dpi);
-    const std::unique_lock writing(guard);
-    return cache[dpi].try_emplace(std::string(text), std::move(font)).first->second;
+    const base::WriterLock writing(cache.guard);
+    return cache.fonts[dpi].try_emplace(std::string(text), std::move(font)).first->second;
 }
 
 canvas::TextExtents measure_text(std::string_view text, std::string_view font) {

@@ -4,14 +4,15 @@
 #include <cstring>
 #include <numeric>
 
+#include "render/damage/damage_tiles.h"
 #include "render/occlusion/occlusion_map.h"
 #include "render/pixels/pixel_mask.h"
 #include "render/qt_conversions/fonts.h"
 #include "render/qt_conversions/pixel_grid.h"
-#include "render/raster/bands.h"
 #include "render/raster/clip_area.h"
 #include "render/raster/item_painter.h"
 #include "render/raster/part_painter.h"
+#include "render/raster/strips.h"
 
 namespace render {
 namespace {
@@ -49,9 +50,9 @@ std::size_t fill_and_paint(QImage& image, std::span<const canvas::ItemRef> botto
 // clip: a 65-pixel stroke costs some 12 us on a large image and 2 to 4 us on a square of 16
 // pixels that it crosses. The pixels to compose often lie scattered thinly along the rims of
 // raised strokes, or in slivers at the edge of a coloured-in area, so each item is painted
-// only on the squares where it shows. Sixteen is the side of the damage tiles, whose regions
-// this path composes.
-constexpr int kSquare = 16;
+// only on the squares where it shows. The squares are the damage tiles, whose regions this
+// path composes, so that a tile's pixels are painted on one square.
+constexpr int kSquare = DamageTiles::kTile;
 
 // Paints the items bottom first, square by square, each on the squares that its `shows`
 // rectangle meets, and copies into the image only the pixels of the region that are in
@@ -148,8 +149,8 @@ std::vector<canvas::ItemRef> visible_in(const canvas::Surface& surface, Occlusio
             if (shows) shows->push_back(where);
         },
         [&](canvas::Box& box) {
-            const QRect open = occlusion.unoccluded();
-            box = open.isEmpty() ? canvas::Box{} : canvas_box(open, scale);
+            const QRect unoccluded = occlusion.unoccluded();
+            box = unoccluded.isEmpty() ? canvas::Box{} : canvas_box(unoccluded, scale);
         },
         below);
     std::reverse(visible.begin(), visible.end());
@@ -171,13 +172,13 @@ std::size_t compose_part(QImage& image, const canvas::Surface& surface, const QR
 
 }  // namespace
 
-// Each band finds what is visible in it and paints it. The threads only read the surface,
+// Each strip finds what is visible in it and paints it. The threads only read the surface,
 // which is settled below `below` first, and take the fonts' resolution as it is now.
 std::size_t compose(QImage& image, canvas::Surface& surface, const QRegion& region,
                     const QColor& background, const QRectF& clip, std::uint64_t below) {
     surface.settle_below(below);
     font_resolution();
-    return in_bands(image, region, [&](QImage& target, const QRegion& part) {
+    return in_strips(image, region, [&](QImage& target, const QRegion& part) {
         return fill_and_paint(target, visible_in(surface, part, below, image.devicePixelRatio()),
                               part, background, clip);
     });
@@ -190,17 +191,17 @@ std::size_t compose(QImage& image, canvas::Surface& surface, std::span<const QRe
                     const PixelMask& only) {
     surface.settle_below(below);
     font_resolution();
-    BandPool& pool = BandPool::shared();
+    StripPool& pool = StripPool::shared();
     std::vector<QRegion> parts;
     std::int64_t pixels = 0;
     for (const QRegion& region : regions) {
-        for (QRegion& part : bands_of(region, pool.width(), Cut::even)) {
+        for (QRegion& part : strips_of(region, pool.width(), Cut::even)) {
             for (const QRect& r : part)
                 pixels += std::int64_t(r.width()) * r.height();
             parts.push_back(std::move(part));
         }
     }
-    if (parts.size() < 2 || pixels < kMinForBands) {
+    if (parts.size() < 2 || pixels < kMinForStrips) {
         std::size_t painted = 0;
         for (const QRegion& part : parts)
             painted += compose_part(image, surface, part, background, clip, below, only);
@@ -213,13 +214,13 @@ std::size_t compose(QImage& image, canvas::Surface& surface, std::span<const QRe
 
 CulledOverlay cull_overlay(std::span<const canvas::ItemRef> bottom_first, const QRegion& region,
                            int tile, double scale) {
-    BandPool& pool = BandPool::shared();
+    StripPool& pool = StripPool::shared();
     CulledOverlay out;
-    out.bands = bands_of(region, pool.width(), Cut::rows, tile);
-    const std::size_t n = out.bands.size();
+    out.strips = strips_of(region, pool.width(), Cut::rows, tile);
+    const std::size_t n = out.strips.size();
     out.occlusion.reserve(n);
-    for (const QRegion& band : out.bands)
-        out.occlusion.emplace_back(band, scale);
+    for (const QRegion& strip : out.strips)
+        out.occlusion.emplace_back(strip, scale);
     out.visible.resize(n);
     auto cull = [&](int i) {
         const std::size_t b = std::size_t(i);
@@ -239,23 +240,23 @@ CulledOverlay cull_overlay(std::span<const canvas::ItemRef> bottom_first, const 
 std::size_t paint_over(QImage& frame, const QImage& base, const CulledOverlay& overlay,
                        const QRectF& clip) {
     font_resolution();
-    auto paint_band = [&](QImage& target, std::size_t b) {
-        for (const QRect& r : overlay.bands[b]) {
+    auto paint_strip = [&](QImage& target, std::size_t b) {
+        for (const QRect& r : overlay.strips[b]) {
             PartPainter rect(target, r);
             rect.copy(base);
             QPainter& p = rect.canvas();
             for (const canvas::ItemRef& item : overlay.visible[b])
                 paint_item(p, item, clip);
         }
-        return overlay.visible[b].size() * std::size_t(overlay.bands[b].rectCount());
+        return overlay.visible[b].size() * std::size_t(overlay.strips[b].rectCount());
     };
-    const std::size_t n = overlay.bands.size();
-    if (n < 2) return n == 1 ? paint_band(frame, 0) : 0;
+    const std::size_t n = overlay.strips.size();
+    if (n < 2) return n == 1 ? paint_strip(frame, 0) : 0;
     return on_pool(frame, int(n),
-                   [&](QImage& same, int i) { return paint_band(same, std::size_t(i)); });
+                   [&](QImage& same, int i) { return paint_strip(same, std::size_t(i)); });
 }
 
-// A band holds only some of each item, and a painter on a part of the image spares the
+// A strip holds only some of each item, and a painter on a part of the image spares the
 // rasteriser the rest. The whole region holds all that the items paint, so when one thread
 // paints it, a painter on the image itself rasterises no more of them and needs no clip,
 // and it takes the image's own paint engine: a part is an image of its own, whose new
@@ -266,7 +267,7 @@ std::size_t paint_items(QImage& image, std::span<const canvas::ItemRef> bottom_f
                         const QRegion& region, const QRectF& clip, QPoint origin, bool cull) {
     font_resolution();
     const double scale = image.devicePixelRatio();
-    return in_bands(image, region, [&](QImage& target, const QRegion& part) {
+    return in_strips(image, region, [&](QImage& target, const QRegion& part) {
         auto paint_all = [&](QPainter& p) {
             const std::vector<canvas::ItemRef> shown =
                 cull ? visible_items({bottom_first.begin(), bottom_first.end()},

@@ -42,7 +42,7 @@ bool fill_on_whole_pixels(QPainter& p, const QRectF& outer, const QRectF& inner,
         (!whole(i.left()) || !whole(i.top()) || !whole(i.right()) || !whole(i.bottom())))
         return false;
     // Qt's antialiased rectangle filler leaves a whole pixel a level short of the colour under a
-    // clip of several rectangles, as a band of a threaded repaint has; the aliased one fills
+    // clip of several rectangles, as a strip of a threaded repaint has; the aliased one fills
     // exactly the pixels between whole edges.
     p.setRenderHint(QPainter::Antialiasing, false);
     if (inner.isEmpty()) {

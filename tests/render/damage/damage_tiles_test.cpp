@@ -64,7 +64,7 @@ TEST(DamageTiles, TakenRegionsNeverOverlapAndHoldEveryPixelShown) {
         for (int i = 0; i < 3; ++i)
             tiles.mark(*s.item(s.next_id() - 1 - canvas::ItemId(drawing.number(0, 59))));
         tiles.mark(QRect(anywhere(drawing), QSize(drawing.number(1, 40), 3)));
-        ASSERT_EQ(tiles.broken(), "");
+        ASSERT_EQ(tiles.invariant_violations(), "");
 
         const QRect region(anywhere(drawing),
                            QSize(drawing.number(1, 150), drawing.number(1, 100)));
@@ -93,12 +93,12 @@ TEST(DamageTiles, TakenRegionsNeverOverlapAndHoldEveryPixelShown) {
                     << round << ": " << x << "," << y;
             }
         }
-        ASSERT_EQ(tiles.broken(), "") << "round " << round;
+        ASSERT_EQ(tiles.invariant_violations(), "") << "round " << round;
     }
 }
 
-// A group marked at once, in bands of tile rows, damages the pixels and tiles that its
-// items damage one by one, with items of every kind reaching across bands and past the
+// A group marked at once, in strips of a few rows, damages the pixels and tiles that its
+// items damage one by one, with items of every kind reaching across strips and past the
 // canvas's cut edges.
 TEST(DamageTiles, AGroupMarkedAtOnceMarksWhatEachItemMarks) {
     canvas::Surface s(measure_text);
@@ -119,13 +119,13 @@ TEST(DamageTiles, AGroupMarkedAtOnceMarksWhatEachItemMarks) {
             alone.mark(item);
         at_once.mark(group);
         EXPECT_EQ(damaged_pixels(at_once), damaged_pixels(alone)) << count << " items";
-        EXPECT_EQ(at_once.broken(), "") << count << " items";
+        EXPECT_EQ(at_once.invariant_violations(), "") << count << " items";
         EXPECT_EQ(at_once.take(kCanvas), alone.take(kCanvas)) << count << " items";
     }
 }
 
 // Pixels that a paint over the base occludes wholly are damaged no more; those it leaves
-// open stay damaged.
+// unoccluded stay damaged.
 TEST(DamageTiles, ForgetsOnlyWhatIsOccluded) {
     DamageTiles tiles;
     tiles.reset(kCanvas);
@@ -139,7 +139,7 @@ TEST(DamageTiles, ForgetsOnlyWhatIsOccluded) {
     EXPECT_FALSE(tiles.damaged(29, 49));
     EXPECT_TRUE(tiles.damaged(30, 10));  // inside the map's bounds, not occluded
     EXPECT_TRUE(tiles.damaged(69, 49));  // outside its bounds
-    EXPECT_EQ(tiles.broken(), "");
+    EXPECT_EQ(tiles.invariant_violations(), "");
     tiles.forget(OcclusionMap(QRect(0, 0, 150, 101)));  // an empty paint occludes nothing
     EXPECT_TRUE(tiles.damaged(30, 10));
 }
@@ -169,7 +169,7 @@ TEST(DamageTiles, WholeTilesOfAnAreaComeOutApart) {
     EXPECT_FALSE(tiles.damaged(149, 100));
     EXPECT_TRUE(tiles.damaged(3, 80));
     EXPECT_FALSE(tiles.empty());
-    EXPECT_EQ(tiles.broken(), "");
+    EXPECT_EQ(tiles.invariant_violations(), "");
 }
 
 }  // namespace

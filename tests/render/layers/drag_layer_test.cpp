@@ -33,7 +33,7 @@ class DragLayerTest : public ::testing::Test {
 };
 
 // The layer holds every item of the group, and paints only those that show in it: the
-// lower rectangle, occluded, costs no paint in any band of the layer and changes nothing.
+// lower rectangle, occluded, costs no paint in any strip of the layer and changes nothing.
 TEST_F(DragLayerTest, HoldsTheGroupAndPaintsWhatShows) {
     ASSERT_TRUE(layer.active());
     DragLayer without;

@@ -17,6 +17,7 @@
 #include "render/raster/compose.h"
 #include "render/raster/item_painter.h"
 #include "render/raster/surface_paint.h"
+#include "render/scan/runs.h"
 #include "support/drawings/dense_drawing.h"
 #include "test_support/image_difference.h"
 #include "test_support/pixel_ratios.h"
@@ -163,8 +164,8 @@ TEST_P(OcclusionAtRatio, OccludedPixelsHideWhatLiesBelowAndUntouchedOnesKeepIt) 
         OcclusionMap occlusion(device(canvas), ratio);
         occlusion.admit(item);
         PixelMask touched(device(canvas));
-        each_touched_run(item, device(canvas), ratio,
-                         [&](int row, int x0, int x1) { touched.add(row, x0, x1); });
+        scan::each_touched_run(item, device(canvas), ratio,
+                               [&](int row, int x0, int x1) { touched.add(row, x0, x1); });
         for (int y = 0; y < over[0].height(); ++y) {
             for (int x = 0; x < over[0].width(); ++x) {
                 const QRgb white = over[0].pixel(x, y), black = over[1].pixel(x, y);
@@ -187,7 +188,7 @@ TEST_P(OcclusionAtRatio, OccludedPixelsHideWhatLiesBelowAndUntouchedOnesKeepIt) 
 // its paint, over white and over black, changes pixels: short and long strokes, lines that
 // turn corners, every width from 1 to 9, odd ones with their edges between pixels, and on a
 // finer screen edges that fall inside a device pixel. Along the rim of a coloured-in area
-// the pixels left open lie beside such edges: a level stroke that only touches them is culled
+// the pixels left unoccluded lie beside such edges: a level stroke that only touches them is culled
 // there, where the slack for sloping edges would keep it.
 TEST_P(OcclusionAtRatio, LevelStrokesShowOnlyWhereTheyChangePixels) {
     const QRect canvas(0, 0, 300, 60);
@@ -223,7 +224,7 @@ TEST_P(OcclusionAtRatio, LevelStrokesShowOnlyWhereTheyChangePixels) {
             }
         }
     }
-    // The rim: open pixels in one row of device pixels alone, just above a level stroke of
+    // The rim: unoccluded pixels in one row of device pixels alone, just above a level stroke of
     // width 3 along y = 12 (or 13 where that edge would fall inside a pixel), whose band
     // reaches up to 10.5 (or 11.5), where that row ends.
     const int y = ratio * 11 == std::floor(ratio * 11) ? 12 : 13;

@@ -8,10 +8,9 @@
 
 #include "canvas/font.h"
 #include "render/pixels/pixel_mask.h"
+#include "render/pool/strip_pool.h"
 #include "render/qt_conversions/fonts.h"
 #include "render/qt_conversions/pixel_grid.h"
-#include "render/raster/band_pool.h"
-#include "render/raster/device_clip.h"
 #include "render/raster/clip_area.h"
 #include "render/raster/compose.h"
 #include "render/raster/device_clip.h"
@@ -23,31 +22,31 @@
 namespace render {
 namespace {
 
-// Threads paint a large region in bands, each through its own painter; the result equals
-// one painter's, pixel for pixel, also where band edges cut through shapes and texts and
+// Threads paint a large region in strips, each through its own painter; the result equals
+// one painter's, pixel for pixel, also where strip edges cut through shapes and texts and
 // for a region that starts away from the image's corner.
-TEST(Compose, BandsPaintWhatOnePainterPaints) {
-    if (BandPool::shared().width() < 2) GTEST_SKIP() << "one thread paints alone";
+TEST(Compose, StripsPaintWhatOnePainterPaints) {
+    if (StripPool::shared().width() < 2) GTEST_SKIP() << "one thread paints alone";
     canvas::Surface s(measure_text);
-    // Dense enough that a repaint of it is cut into bands for threads to paint.
+    // Dense enough that a repaint of it is cut into strips for threads to paint.
     RandomDrawing(11).add(s, 6000, {.area = QRect(QPoint(-20, -20), QPoint(420, 320))});
     const QRect canvas(0, 0, 400, 300);
     for (const QRect region : {canvas, QRect(13, 7, 301, 211), QRect(0, 150, 400, 5)}) {
-        QImage banded(canvas.size(), QImage::Format_RGB32), single = banded;
-        banded.fill(Qt::gray);
+        QImage striped(canvas.size(), QImage::Format_RGB32), single = striped;
+        striped.fill(Qt::gray);
         single.fill(Qt::gray);
-        paint_region(banded, s, region, Qt::white);
+        paint_region(striped, s, region, Qt::white);
         QPainter p(&single);
         paint_every_item(p, s, region, Qt::white, canvas);
         p.end();
-        ASSERT_EQ(banded, single) << region.x() << "," << region.y() << " " << region.width() << "x"
-                                  << region.height();
+        ASSERT_EQ(striped, single)
+            << region.x() << "," << region.y() << " " << region.width() << "x" << region.height();
     }
 }
 
 // Items painted over an image where they lie, as new items go into the compositor's base,
 // come out as one painter on the whole image clipped to their place paints them, pixel for
-// pixel: a few on this thread, texts among them, many in bands, and items reaching beyond
+// pixel: a few on this thread, texts among them, many in strips, and items reaching beyond
 // the image.
 TEST(Compose, ItemsPaintOverWhatOnePainterPaints) {
     const QRect canvas(0, 0, 400, 300);
@@ -80,7 +79,7 @@ TEST(Compose, ItemsPaintOverWhatOnePainterPaints) {
                 paint_item(p, item, clip_area(canvas));
         }
         EXPECT_EQ(over, single) << c.items << " items: " << image_difference(over, single);
-        // On an image of the place alone, as a drag layer is drawn, each band culling what
+        // On an image of the place alone, as a drag layer is drawn, each strip culling what
         // those above occlude there.
         QImage place(cover.size(), QImage::Format_RGB32);
         place.fill(Qt::gray);
@@ -91,7 +90,7 @@ TEST(Compose, ItemsPaintOverWhatOnePainterPaints) {
 }
 
 // Composing only some pixels paints each visible item only on the squares where it shows,
-// on an image of its own for each square, in bands cut across the region's longer side, for
+// on an image of its own for each square, in strips cut across the region's longer side, for
 // several regions at once. The pixels composed come out as a paint of every item gives them,
 // within the level that culling below partly covering strokes allows, and no other pixel
 // changes: scattered pixels over a drawing of every kind of item with texts, the rim along
@@ -157,13 +156,13 @@ TEST(Compose, ScatteredPixelsComeOutAsAPaintOfEveryItem) {
     }
 }
 
-// The threads of a banded paint may meet a font that nothing has measured or drawn yet: a
+// The threads of a striped paint may meet a font that nothing has measured or drawn yet: a
 // surface without Qt's measure, with texts in fonts of their own. They look it up at once,
 // which a ThreadSanitizer build checks, and paint what one painter paints. The surface's
 // measure, Qt's fonts unasked, gives each text a box wide enough for its ink, as Qt's
-// measure does: a band paints only the texts whose box reaches into it.
-TEST(Compose, BandsMeetFontsNoneLookedUpBefore) {
-    if (BandPool::shared().width() < 2) GTEST_SKIP() << "one thread paints alone";
+// measure does: a strip paints only the texts whose box reaches into it.
+TEST(Compose, StripsMeetFontsNoneLookedUpBefore) {
+    if (StripPool::shared().width() < 2) GTEST_SKIP() << "one thread paints alone";
     canvas::Surface s([](std::string_view text, std::string_view font) {
         const double px = canvas::parse_font(font).points * kDefaultDpi / kPointsPerInch;
         const double w = px * double(text.size()), h = 1.5 * px;
@@ -174,12 +173,12 @@ TEST(Compose, BandsMeetFontsNoneLookedUpBefore) {
         s.create_text({20 + 9 * i, 10 + 7 * i}, {.outline = "black", .font = font, .text = "Pour"});
     }
     const QRect canvas(0, 0, 400, 300);
-    QImage banded(canvas.size(), QImage::Format_RGB32), single = banded;
-    paint_region(banded, s, canvas, Qt::white);
+    QImage striped(canvas.size(), QImage::Format_RGB32), single = striped;
+    paint_region(striped, s, canvas, Qt::white);
     QPainter p(&single);
     paint_every_item(p, s, canvas, Qt::white, canvas);
     p.end();
-    EXPECT_EQ(banded, single) << image_difference(banded, single);
+    EXPECT_EQ(striped, single) << image_difference(striped, single);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ void paint_as_path(QPainter& p, const canvas::ItemRef& item) {
 }
 
 // Rectangles of every width the menus give and more, hollow and filled, from a single
-// point to larger than their band, over something drawn below, clipped to the bands of a
+// point to larger than their band, over something drawn below, clipped to the strips of a
 // repaint or not, on a screen of one device pixel a canvas pixel, of two (where odd widths
 // fall on whole pixels too), and of one and a half (where they do not), and in a layer
 // whose origin lies away from the canvas's.
@@ -81,7 +81,7 @@ TEST(ItemPainter, RectanglesOnWholePixelsEqualTheirPath) {
                 p.translate(kPixelCentre - screen.origin.x(), kPixelCentre - screen.origin.y());
                 // Something below, with antialiased edges of its own.
                 p.fillRect(QRectF(40.3, 30.6, 70, 50), QColor(90, 20, 200));
-                // A band of a repaint, as threads paint them, every other case.
+                // A strip of a repaint, as threads paint them, every other case.
                 if (i % 4 >= 2) p.setClipRegion(QRegion(0, 37, 160, 31) + QRegion(0, 90, 90, 4));
                 if (image == &fast) {
                     paint_item(p, item, clip_area(QRect(screen.origin, canvas)));

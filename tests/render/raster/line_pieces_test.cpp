@@ -80,8 +80,8 @@ TEST(LinePieces, CutALongBandBetweenPixelsAndKeepItsArea) {
 constexpr int kSeamLevels = 6;
 
 // Long lines, in pieces, come out the same, pixel for pixel, on an image of the whole canvas
-// and on images of small parts of it at any offset, as a banded or a square-by-square
-// repaint paints them, on screens of every scale.
+// and on images of small parts of it at any offset, as a repaint in strips or square by square
+// paints them, on screens of every scale.
 TEST(LinePieces, PaintTheSameOnAnyPartOfTheCanvas) {
     canvas::Surface s(measure_text);
     const canvas::Point lines[][2] = {{{460, 218}, {1458, 215}}, {{462, 865}, {1459, 215}},

@@ -1,4 +1,4 @@
-#include "render/raster/bands.h"
+#include "render/raster/strips.h"
 
 #include <algorithm>
 
@@ -10,8 +10,8 @@ namespace {
 struct Extent {
     QRect bounds;
     std::int64_t pixels = 0;
-    bool columns = false;  // bands side by side rather than one above the other
-    int across = 0;        // the side that the bands cut
+    bool columns = false;  // strips side by side rather than one above the other
+    int across = 0;        // the side that the strips cut
 };
 
 Extent extent_of(const QRegion& region, Cut cut) {
@@ -24,17 +24,17 @@ Extent extent_of(const QRegion& region, Cut cut) {
 }
 
 int count_for(const Extent& e, int threads) {
-    if (threads < 2 || e.pixels < kMinForBands || e.across < 2 * threads) return 1;
-    return std::max(threads, std::min(threads * kBandsPerThread, e.across / kMinBandSide));
+    if (threads < 2 || e.pixels < kMinForStrips || e.across < 2 * threads) return 1;
+    return std::max(threads, std::min(threads * kStripsPerThread, e.across / kMinStripSide));
 }
 
 }  // namespace
 
-int band_count(const QRegion& region, int threads, Cut cut) {
+int strip_count(const QRegion& region, int threads, Cut cut) {
     return count_for(extent_of(region, cut), threads);
 }
 
-std::vector<QRegion> bands_of(const QRegion& region, int threads, Cut cut, int align) {
+std::vector<QRegion> strips_of(const QRegion& region, int threads, Cut cut, int align) {
     const Extent e = extent_of(region, cut);
     const int count = count_for(e, threads);
     if (count < 2) return {region};
@@ -42,7 +42,7 @@ std::vector<QRegion> bands_of(const QRegion& region, int threads, Cut cut, int a
     const std::int64_t pixels = e.pixels;
     const bool columns = e.columns;
     const int across = e.across;
-    // Where each band starts along the side it cuts, from that side's start; the last ends
+    // Where each strip starts along the side it cuts, from that side's start; the last ends
     // at its end.
     std::vector<int> starts(std::size_t(count) + 1, across);
     if (cut == Cut::rows) {
@@ -65,10 +65,10 @@ std::vector<QRegion> bands_of(const QRegion& region, int threads, Cut cut, int a
             step[std::size_t(b)] -= each;
         }
         std::int64_t line = 0, seen = 0;
-        int band = 0;
-        for (int at = 0; at < across && band < count; ++at) {
-            while (band < count && seen >= pixels * band / count)
-                starts[std::size_t(band++)] = at;
+        int strip = 0;
+        for (int at = 0; at < across && strip < count; ++at) {
+            while (strip < count && seen >= pixels * strip / count)
+                starts[std::size_t(strip++)] = at;
             line += step[std::size_t(at)];
             seen += line;
         }

@@ -1,4 +1,4 @@
-#include "render/raster/band_pool.h"
+#include "render/pool/strip_pool.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -18,15 +18,15 @@
 namespace render {
 namespace {
 
-// Every band runs once per run, on all the pool's threads at once, and all of them have
+// Every strip runs once per run, on all the pool's threads at once, and all of them have
 // finished when run returns: what they wrote is there to read, and what they read was
 // written before (a ThreadSanitizer build checks both). Runs follow one another on the same
-// threads. The first bands of each run, one for each thread, wait until all of them have
+// threads. The first strips of each run, one for each thread, wait until all of them have
 // begun: a thread that holds one can take no other meanwhile, so they can only all begin
 // on threads of their own, running together. A pool that ran them one after another would
 // hold the first until the wait gives up, which fails the test rather than hanging it.
-TEST(BandPool, RunsEveryBandOnceAndReturnsWhenAllAreDone) {
-    BandPool pool(4);
+TEST(StripPool, RunsEveryStripOnceAndReturnsWhenAllAreDone) {
+    StripPool pool(4);
     ASSERT_EQ(pool.width(), 4);
     const int together = pool.width();
     std::vector<int> input(64), output(64, 0);
@@ -49,16 +49,16 @@ TEST(BandPool, RunsEveryBandOnceAndReturnsWhenAllAreDone) {
                                     [&] { return begun == together; }))
                 gave_up = true;
         });
-        ASSERT_FALSE(gave_up) << "round " << round << ": the first bands did not run together";
+        ASSERT_FALSE(gave_up) << "round " << round << ": the first strips did not run together";
         EXPECT_EQ(threads.size(), std::size_t(together)) << "round " << round;
     }
     for (std::size_t i = 0; i < output.size(); ++i)
         EXPECT_EQ(output[i], 200 * int(i) + 100 * (199 * 200 / 2));
 }
 
-// Paints from two threads at once take turns: each run sees its own bands alone.
-TEST(BandPool, RunsFromTwoThreadsTakeTurns) {
-    BandPool pool(3);
+// Paints from two threads at once take turns: each run sees its own strips alone.
+TEST(StripPool, RunsFromTwoThreadsTakeTurns) {
+    StripPool pool(3);
     std::atomic<int> inside{0};
     std::atomic<bool> overlapped{false};
     auto paint = [&] {
@@ -79,20 +79,20 @@ TEST(BandPool, RunsFromTwoThreadsTakeTurns) {
     EXPECT_FALSE(overlapped);
 }
 
-// A pool of one thread has none of its own: the caller runs every band.
-TEST(BandPool, OfOneRunsOnTheCaller) {
-    BandPool pool(1);
+// A pool of one thread has none of its own: the caller runs every strip.
+TEST(StripPool, OfOneRunsOnTheCaller) {
+    StripPool pool(1);
     EXPECT_EQ(pool.width(), 1);
     std::vector<std::thread::id> ran;
     pool.run(3, [&](int) { ran.push_back(std::this_thread::get_id()); });
     EXPECT_EQ(ran, std::vector<std::thread::id>(3, std::this_thread::get_id()));
 }
 
-// A band that throws, as one whose memory runs out, does not end the program on the
-// thread that ran it: the run throws once every band has returned, on the thread that
+// A strip that throws, as one whose memory runs out, does not end the program on the
+// thread that ran it: the run throws once every strip has returned, on the thread that
 // asked for it, and the pool runs the next one as before.
-TEST(BandPool, ABandThatThrowsThrowsFromTheRun) {
-    BandPool pool(4);
+TEST(StripPool, AStripThatThrowsThrowsFromTheRun) {
+    StripPool pool(4);
     std::atomic<int> ran{0};
     EXPECT_THROW(pool.run(32,
                           [&](int i) {
@@ -116,7 +116,7 @@ struct Limits {
 // The shared pool takes a thread a processor, up to eight, and leaves room within the
 // system's limits: a limit on processes keeps ten threads for the rest of the program, one
 // on address space gives the pool's stacks an eighth of it.
-TEST(BandPool, TakesWhatTheMachineAndTheLimitsAllow) {
+TEST(StripPool, TakesWhatTheMachineAndTheLimitsAllow) {
     constexpr rlim_t kNone = RLIM_INFINITY, kMiB = 1 << 20;
     constexpr std::size_t kStack = 2 * kMiB;
     for (const Limits& c : {
@@ -129,15 +129,15 @@ TEST(BandPool, TakesWhatTheMachineAndTheLimitsAllow) {
              Limits{"64 MiB", 16, kNone, 64 * kMiB, 5},
              Limits{"16 MiB", 16, kNone, 16 * kMiB, 2},
          }) {
-        EXPECT_EQ(BandPool::threads_for(c.processors, c.processes, c.address_space, kStack),
+        EXPECT_EQ(StripPool::threads_for(c.processors, c.processes, c.address_space, kStack),
                   c.threads)
             << c.what;
     }
 }
 
 // Where the system lets fewer threads start than asked for, the pool starts those it may
-// and runs every band on them. A user with no other process here gets a limit of three.
-TEST(BandPool, StartsTheThreadsThatTheSystemAllows) {
+// and runs every strip on them. A user with no other process here gets a limit of three.
+TEST(StripPool, StartsTheThreadsThatTheSystemAllows) {
     if (geteuid() != 0) GTEST_SKIP() << "the limit holds only for a user of the test's own";
 #ifdef __SANITIZE_THREAD__
     GTEST_SKIP() << "ThreadSanitizer starts no thread in a child of a process with threads";
@@ -149,7 +149,7 @@ TEST(BandPool, StartsTheThreadsThatTheSystemAllows) {
         const rlimit three = {3, 3};
         if (setgid(kOwnUser) != 0 || setuid(kOwnUser) != 0 || setrlimit(RLIMIT_NPROC, &three))
             _exit(10);
-        BandPool pool(8);
+        StripPool pool(8);
         if (pool.width() != 3) _exit(20 + pool.width());
         std::atomic<int> ran{0};
         pool.run(40, [&](int) { ++ran; });
