@@ -28,8 +28,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/demarrage.h"
-#include "app/programme.h"
+#include "app/program.h"
+#include "app/qt_start.h"
 #include "bench/drawings/item_mix.h"
 #include "bench/x11/x_probe.h"
 
@@ -121,7 +121,7 @@ class Floor : public QWidget {
 struct Subject {
     std::string name;
     std::unique_ptr<QWidget> floor;
-    std::unique_ptr<programme> program;
+    std::unique_ptr<::program> program;
     WId window = 0;
     std::vector<QPoint> presses;  // on the screen, in its own pixels
     QPoint freehand_from;         // where a freehand line starts, on the screen
@@ -299,7 +299,7 @@ int main(int argc, char** argv) {
     // Qt reads the screen's scale once, as it starts; a ratio of 1 is left to the screen.
     if (ratio != 1) setenv("QT_SCALE_FACTOR", std::to_string(ratio).c_str(), 1);
     int qt_argc = 1;
-    const auto app = demarrer_qt(qt_argc, argv);
+    const auto app = start_qt(qt_argc, argv);
     // Each subject's window closes before the next opens; the loop must outlive them all.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -341,7 +341,7 @@ int main(int argc, char** argv) {
                     const std::vector<bench::MixItem> items =
                         plans[k].n > 0 ? bench::make_drawing(plans[k].drawing, plans[k].n)
                                        : std::vector<bench::MixItem>{};
-                    s.program = std::make_unique<programme>();
+                    s.program = std::make_unique<program>();
                     s.program->dessin.figure = 3;  // freehand, for the left button's line
                     canvas::Surface& surface = s.program->can->surface();
                     for (const bench::MixItem& item : items) {

@@ -3,25 +3,25 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include "app/demarrage.h"
-#include "app/icone.h"
+#include "app/icon.h"
 #include "app/menu.h"
-#include "app/programme.h"
+#include "app/program.h"
+#include "app/qt_start.h"
 
 int main(int argc, char** argv) {
-    const auto app = demarrer_qt(argc, argv);
+    const auto app = start_qt(argc, argv);
     // Qt's own dialogs speak French like the menu.
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    QTranslator qt_francais;
-    if (qt_francais.load("qtbase_fr", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(&qt_francais);
+    QTranslator qt_french;
+    if (qt_french.load("qtbase_fr", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&qt_french);
     }
-    QApplication::setStyle(new style_sans_clavier);
+    QApplication::setStyle(new keyboardless_style);
     // Docks and task bars match the window to the desktop entry, and show its icon.
     QGuiApplication::setDesktopFileName(PINTAVO_APP_ID);
-    QApplication::setWindowIcon(icone_programme());
+    QApplication::setWindowIcon(program_icon());
 
-    programme p;
+    program p;
     p.fenetre.show();
     return app->exec();
 }

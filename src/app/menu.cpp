@@ -16,24 +16,24 @@
 
 namespace {
 
-using commande = void (pintavo::*)();
+using command = void (pintavo::*)();
 
-struct entree {
-    const char* libelle;
-    commande action;
+struct entry {
+    const char* label;
+    command action;
 };
 
 // A top-level entry: a direct command when it has an action, else a drop-down on its
 // background colour.
-struct entree_barre {
-    const char* libelle;
-    commande action;
-    const char* fond;
-    std::vector<entree> menu;
+struct bar_entry {
+    const char* label;
+    command action;
+    const char* background;
+    std::vector<entry> menu;
 };
 
-const std::vector<entree_barre>& barre() {
-    static const std::vector<entree_barre> b = {
+const std::vector<bar_entry>& menu_bar_entries() {
+    static const std::vector<bar_entry> b = {
         {"Enregistrer", &pintavo::sauvegarder, nullptr, {}},
         {"Couleurs", &pintavo::change_couleur, nullptr, {}},
         {"figures",
@@ -58,7 +58,7 @@ const std::vector<entree_barre>& barre() {
 }
 
 // An ampersand in a label would make a mnemonic; doubled, it shows as itself.
-QString libelle(const char* text) {
+QString menu_label(const char* text) {
     return QString::fromUtf8(text).replace("&", "&&");
 }
 
@@ -66,11 +66,11 @@ QString libelle(const char* text) {
 // the menu ends, with the body inside that frame in the menu's own background. Fusion fills
 // a menu's body a shade lighter than its palette says, which would change the drop-downs'
 // colours; a style sheet would keep them but draws no frame at all.
-class drop_down_style : public style_sans_clavier {
+class drop_down_style : public keyboardless_style {
   public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
-        style_sans_clavier::drawPrimitive(element, option, painter, widget);
+        keyboardless_style::drawPrimitive(element, option, painter, widget);
         if (element != PE_PanelMenu) return;
         // Fusion draws its one-pixel frame in the panel and reports none; others report
         // the frame that they draw after the panel.
@@ -84,11 +84,11 @@ class drop_down_style : public style_sans_clavier {
 // entry keeps the desktop's colour, with the drop-down's background and text that reads on
 // it. The desktop's palette may change while the program runs, so they are taken again
 // each time the drop-down opens.
-void colour_drop_down(QMenu* menu, const QColor& fond) {
-    menu->setPalette(palette_on_background(QApplication::palette(menu), fond));
+void colour_drop_down(QMenu* menu, const QColor& background) {
+    menu->setPalette(palette_on_background(QApplication::palette(menu), background));
 }
 
-void relier(QAction* a, pintavo& app, commande c) {
+void attach(QAction* a, pintavo& app, command c) {
     a->setShortcut({});
     a->setMenuRole(QAction::NoRole);
     a->setIconVisibleInMenu(false);
@@ -97,31 +97,31 @@ void relier(QAction* a, pintavo& app, commande c) {
 
 }  // namespace
 
-QMenuBar* construire_menu(pintavo& app, QWidget* fenetre) {
+QMenuBar* build_menu_bar(pintavo& app, QWidget* fenetre) {
     auto* sysdemenu = new QMenuBar(fenetre);
     sysdemenu->setNativeMenuBar(false);
     auto* style = new drop_down_style;
-    for (const entree_barre& e : barre()) {
+    for (const bar_entry& e : menu_bar_entries()) {
         if (e.menu.empty()) {
-            relier(sysdemenu->addAction(libelle(e.libelle)), app, e.action);
+            attach(sysdemenu->addAction(menu_label(e.label)), app, e.action);
             continue;
         }
-        auto* menu = new QMenu(libelle(e.libelle), sysdemenu);
-        relier(sysdemenu->addMenu(menu), app, nullptr);
-        const QColor fond = render::to_qcolor(*canvas::parse_colour(e.fond));
+        auto* menu = new QMenu(menu_label(e.label), sysdemenu);
+        attach(sysdemenu->addMenu(menu), app, nullptr);
+        const QColor background = render::to_qcolor(*canvas::parse_colour(e.background));
         menu->setStyle(style);
-        colour_drop_down(menu, fond);
+        colour_drop_down(menu, background);
         QObject::connect(menu, &QMenu::aboutToShow, menu,
-                         [menu, fond] { colour_drop_down(menu, fond); });
-        for (const entree& item : e.menu)
-            relier(menu->addAction(libelle(item.libelle)), app, item.action);
+                         [menu, background] { colour_drop_down(menu, background); });
+        for (const entry& item : e.menu)
+            attach(menu->addAction(menu_label(item.label)), app, item.action);
     }
     // The bar's children go in the order they came, so the style outlives the drop-downs.
     style->setParent(sysdemenu);
     return sysdemenu;
 }
 
-int style_sans_clavier::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+int keyboardless_style::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                                   QStyleHintReturn* returnData) const {
     if (hint == SH_UnderlineShortcut || hint == SH_MenuBar_AltKeyNavigation) return 0;
     return QProxyStyle::styleHint(hint, option, widget, returnData);

@@ -4,7 +4,7 @@
 
 #include <QMenuBar>
 
-#include "app/fenetre_principale.h"
+#include "app/main_window.h"
 #include "app/menu.h"
 #include "canvas/colour.h"
 #include "platform/desktop.h"
@@ -28,43 +28,45 @@ bool read_geometry(const std::string& text, int& w, int& h) {
 
 }  // namespace
 
-pintavo::pintavo(const donnees_depart& donnees, platform::Desktop* desktop)
+pintavo::pintavo(const start_up_record& donnees, platform::Desktop* desktop)
     : d(donnees),
       fen{d.fenetre, geometry_text(d.largeur, d.hauteur), "Pintavo", "white"},
       desktop(desktop ? desktop : &platform::qt_desktop()) {}
 
-fenetre_principale* pintavo::creer_fenetre(const reglages_fenetre& fl) {
+main_window* pintavo::creer_fenetre(const window_settings& fl) {
     int w = 0, h = 0;
     // The window holds nothing but the canvas yet, so this sizes the inner area.
-    if (read_geometry(fl.geometrie, w, h)) fl.fenetre->resize(w, h);
-    fl.fenetre->setWindowTitle(QString::fromStdString(fl.titre));
-    if (auto c = canvas::parse_colour(fl.fond); c && *c != canvas::kNoColour) {
-        fl.fenetre->set_fond(render::to_qcolor(*c));
+    if (read_geometry(fl.geometry, w, h)) fl.fenetre->resize(w, h);
+    fl.fenetre->setWindowTitle(QString::fromStdString(fl.title));
+    if (auto c = canvas::parse_colour(fl.background); c && *c != canvas::kNoColour) {
+        fl.fenetre->set_background(render::to_qcolor(*c));
     }
     return fl.fenetre;
 }
 
 void pintavo::run() {
-    fenetre_principale* f = creer_fenetre(fen);
+    main_window* f = creer_fenetre(fen);
     // The layout holds the window at the size of what it holds: the canvas and, once it
     // is attached, the menu bar above it. Window managers see equal minimum and maximum
     // sizes, so neither the edges nor the maximise control can change it.
-    f->grille()->setSizeConstraint(QLayout::SetFixedSize);
-    f->grille()->setMenuBar(construire_menu(*this, f));
+    f->grid()->setSizeConstraint(QLayout::SetFixedSize);
+    f->grid()->setMenuBar(build_menu_bar(*this, f));
 
     using canvas_view::kLeft;
     using canvas_view::kRight;
     using Type = canvas_view::PointerEvent::Type;
-    f->bind({Type::press, kLeft, 0}, [this](const evenement& e) { debut(e); });
-    f->bind({Type::motion, 0, kLeft}, [this](const evenement& e) { tracer_dessin(e); });
-    f->bind({Type::release, kLeft, 0}, [this](const evenement& e) { sans_trace(e); });
+    f->bind({Type::press, kLeft, 0}, [this](const mouse_event& e) { debut(e); });
+    f->bind({Type::motion, 0, kLeft}, [this](const mouse_event& e) { tracer_dessin(e); });
+    f->bind({Type::release, kLeft, 0}, [this](const mouse_event& e) { sans_trace(e); });
 
     // The group moves and drops only through an item that carries its tag, the one under
     // the pointer at the press. A press whose item is not in the group may still have
     // tagged items that the pick square caught; the right button's own release drops
     // them too, so that every right-button gesture ends with no group.
-    f->bind({Type::press, kRight, 0}, [this](const evenement& e) { change(e); });
-    d.can->bind_tag("OME", {Type::motion, 0, kRight}, [this](const evenement& e) { deplace(e); });
-    d.can->bind_tag("OME", {Type::release, 0, kRight}, [this](const evenement& e) { relache(e); });
-    f->bind({Type::release, kRight, 0}, [this](const evenement& e) { relache(e); });
+    f->bind({Type::press, kRight, 0}, [this](const mouse_event& e) { change(e); });
+    d.can->bind_tag(kMovingGroup, {Type::motion, 0, kRight},
+                    [this](const mouse_event& e) { deplace(e); });
+    d.can->bind_tag(kMovingGroup, {Type::release, 0, kRight},
+                    [this](const mouse_event& e) { relache(e); });
+    f->bind({Type::release, kRight, 0}, [this](const mouse_event& e) { relache(e); });
 }

@@ -42,6 +42,14 @@ std::int64_t limit_shift(std::span<const Point> pts, std::int64_t d, bool along_
     return std::clamp(d, -kCoordLimit - lo, kCoordLimit - hi);
 }
 
+// A cell's coordinate, held within the 32 bits that the index keeps cells in: the box of a
+// query may reach beyond them.
+std::int32_t held(double v) {
+    constexpr double lo = std::numeric_limits<std::int32_t>::min();
+    constexpr double hi = std::numeric_limits<std::int32_t>::max();
+    return std::int32_t(std::clamp(v, lo, hi));
+}
+
 // The index keeps boxes in cells one unit wide whose edges lie halfway between whole
 // coordinates, as a view's pixels do, each canvas point at the centre of one. An entry holds
 // every cell that its item's paint bounds touch, edges included, and a query the cells that
@@ -49,12 +57,6 @@ std::int64_t limit_shift(std::span<const Point> pts, std::int64_t d, bool along_
 // A repaint asks for whole pixels, along the rim of a coloured-in area a row or two of them
 // beside thousands of stroke ends that stop a fraction of a pixel short; boxes rounded out
 // to whole coordinates would take all of those as candidates, seven for each item found.
-std::int32_t held(double v) {
-    constexpr double lo = std::numeric_limits<std::int32_t>::min();
-    constexpr double hi = std::numeric_limits<std::int32_t>::max();
-    return std::int32_t(std::clamp(v, lo, hi));
-}
-
 IBox entry_cells(const Box& b) {
     return {held(std::ceil(b.x0 + 0.5) - 1), held(std::ceil(b.y0 + 0.5) - 1),
             held(std::floor(b.x1 + 0.5)), held(std::floor(b.y1 + 0.5))};
@@ -166,6 +168,18 @@ Surface::Surface(TextMeasure measure, std::size_t index_block)
       index_(std::make_unique<SpatialIndex>(index_block)) {}
 
 Surface::~Surface() = default;
+
+// The surface is the GUI thread's: that thread alone changes the items and brings the index
+// up to date, while the threads that paint only search what it settled for them beforehand.
+// The canvas knows no toolkit, so the thread that made the surface stands for the GUI thread.
+void Surface::check_thread(const char* what) const {
+    if constexpr (kChecksThreads) {
+        if (std::this_thread::get_id() == owner_) return;
+        std::fprintf(stderr, "Surface::%s: called on a thread other than the surface's own\n",
+                     what);
+        std::abort();
+    }
+}
 
 std::size_t Surface::size() const {
     return items_->size();
@@ -310,6 +324,7 @@ void Surface::put_back(std::uint32_t slot) const {
 }
 
 void Surface::catch_up() const {
+    check_thread("catch_up");
     for (const std::uint32_t slot : floating_)
         put_back(slot);
     floating_.clear();
@@ -324,6 +339,7 @@ void Surface::settle() {
 // share it. An item's order only grows, so what is settled below `order` stays so until an
 // item leaves the index again.
 void Surface::settle_below(std::uint64_t order) {
+    check_thread("settle_below");
     if (order == UINT64_MAX) {
         settle();
         return;
@@ -391,6 +407,7 @@ void Surface::measure_text(Item& item) {
 }
 
 ItemId Surface::add(Item item, std::span<const Point> points, const Options& options) {
+    check_thread("create");
     if (item.kind() == Kind::line && points.size() > 2) {
         extras_[new_extra(item)].points.resize(points.size());
         item.points_apart = 1;
@@ -443,6 +460,7 @@ ItemId Surface::create_text(Point centre, const Options& options) {
 }
 
 void Surface::set_coords(ItemId id, std::span<const Point> points) {
+    check_thread("set_coords");
     Item* item = find(id);
     if (!item) return;
     const std::uint32_t slot = std::uint32_t(id - first_id_);
@@ -462,6 +480,7 @@ void Surface::set_coords(ItemId id, std::span<const Point> points) {
 }
 
 void Surface::restyle(ItemId id, const Options& options) {
+    check_thread("restyle");
     Item* item = find(id);
     if (!item) return;
     const std::uint32_t slot = std::uint32_t(id - first_id_);
@@ -498,6 +517,7 @@ void Surface::tag_slot(std::uint32_t slot, int t) {
 }
 
 void Surface::add_tag_overlapping(std::string_view tag, Point a, Point b) {
+    check_thread("add_tag_overlapping");
     const int t = intern_tag(tag);
     const Box box = box_from_corners(a.x, a.y, b.x, b.y);
     // Tagging needs no stacking order, so the hits are tagged as the index finds them.
@@ -505,11 +525,13 @@ void Surface::add_tag_overlapping(std::string_view tag, Point a, Point b) {
 }
 
 void Surface::add_tag(ItemId id, std::string_view tag) {
+    check_thread("add_tag");
     if (!find(id)) return;
     tag_slot(std::uint32_t(id - first_id_), intern_tag(tag));
 }
 
 void Surface::raise(std::string_view tag) {
+    check_thread("raise");
     const int t = tag_index(tag);
     if (t < 0) return;
     std::vector<std::uint32_t> group = tags_[t].members;
@@ -524,6 +546,7 @@ void Surface::raise(std::string_view tag) {
 }
 
 void Surface::move(std::string_view tag, std::int64_t dx, std::int64_t dy) {
+    check_thread("move");
     const int t = tag_index(tag);
     if (t < 0 || (dx == 0 && dy == 0)) return;
     for (const std::uint32_t slot : tags_[t].members) {
@@ -539,6 +562,7 @@ void Surface::move(std::string_view tag, std::int64_t dx, std::int64_t dy) {
 }
 
 void Surface::remove_tag(std::string_view tag) {
+    check_thread("remove_tag");
     const int t = tag_index(tag);
     if (t < 0) return;
     const std::uint32_t bit = 1u << t;
@@ -548,6 +572,7 @@ void Surface::remove_tag(std::string_view tag) {
 }
 
 void Surface::delete_all() {
+    check_thread("delete_all");
     first_id_ += items_->size();
     items_->clear();
     extras_.clear();

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "canvas/colour.h"
@@ -20,6 +21,14 @@
 // toolkit: a view paints the items and supplies the one thing the surface cannot work out
 // alone, the size of a text in its font.
 namespace canvas {
+
+// Whether a surface stops a change made on a thread other than its own: in debug builds, and
+// in the sanitizer builds, which define PINTAVO_THREAD_CHECKS so that the tests run it.
+#if !defined(NDEBUG) || defined(PINTAVO_THREAD_CHECKS)
+inline constexpr bool kChecksThreads = true;
+#else
+inline constexpr bool kChecksThreads = false;
+#endif
 
 // The index of where the items lie, private to this library (canvas/spatial_index.h).
 class SpatialIndex;
@@ -144,7 +153,10 @@ class Surface {
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
 
-    void set_observer(SurfaceObserver* observer) { observer_ = observer; }
+    void set_observer(SurfaceObserver* observer) {
+        check_thread("set_observer");
+        observer_ = observer;
+    }
 
     // Rectangles and ellipses take two opposite corners in either order and keep them
     // ordered; a line takes two or more points; a text takes its centre. Too few points
@@ -230,6 +242,9 @@ class Surface {
     };
 
     ItemId add(Item item, std::span<const Point> points, const Options& options);
+    // Stops the program where `what` runs on another thread than the one that made the
+    // surface, where kChecksThreads.
+    void check_thread(const char* what) const;
     // Takes an item out of the index before its place or stacking changes, and puts a
     // floating one back.
     void unindex(std::uint32_t slot);
@@ -298,6 +313,8 @@ class Surface {
     TextMeasure measure_;
     SurfaceObserver* observer_ = nullptr;
     std::unique_ptr<Items> items_;  // slot i holds identifier first_id_ + i
+    // The thread that made the surface, the GUI thread in the program.
+    std::thread::id owner_ = std::this_thread::get_id();
     std::deque<Extra> extras_;
     StyleTable styles_;
     ItemId first_id_ = 1;

@@ -37,9 +37,9 @@ canvas::Options pintavo::line_style() const {
     return o;
 }
 
-void pintavo::debut(const evenement& e) {
-    const canvas::Options forme = shape_style();
-    const canvas::Options trait = line_style();
+void pintavo::debut(const mouse_event& e) {
+    const canvas::Options shape = shape_style();
+    const canvas::Options line = line_style();
 
     const std::int64_t px = e.pos.x, py = e.pos.y;
     xinit = e.pos.x;
@@ -48,18 +48,18 @@ void pintavo::debut(const evenement& e) {
 
     // The start box reaches one pixel above and left of the press and ten below and right;
     // the start stub is the line from one pixel above and left to the press point.
-    const canvas::Point coin = point(px - 1, py - 1), fin = point(px + 10, py + 10);
+    const canvas::Point corner = point(px - 1, py - 1), far_corner = point(px + 10, py + 10);
     switch (figure) {
-        case 1:
-            widget = surface().create_rectangle(coin, fin, forme);
+        case tool::kRectangle:
+            widget = surface().create_rectangle(corner, far_corner, shape);
             break;
-        case 2:
-            widget = surface().create_ellipse(coin, fin, forme);
+        case tool::kEllipse:
+            widget = surface().create_ellipse(corner, far_corner, shape);
             break;
-        case 3:
-        case 5: {
-            const canvas::Point talon[] = {coin, point(px, py)};
-            widget = surface().create_line(talon, trait);
+        case tool::kFreehandLine:
+        case tool::kStraightSegment: {
+            const canvas::Point stub[] = {corner, point(px, py)};
+            widget = surface().create_line(stub, line);
             break;
         }
         default:
@@ -67,29 +67,29 @@ void pintavo::debut(const evenement& e) {
     }
 }
 
-void pintavo::tracer_dessin(const evenement& e) {
+void pintavo::tracer_dessin(const mouse_event& e) {
     x = e.pos.x;
     y = e.pos.y;
     switch (figure) {
-        case 1:
-        case 2:
+        case tool::kRectangle:
+        case tool::kEllipse:
             if (widget) {
                 surface().restyle(*widget, shape_fill());
-                const canvas::Point boite[] = {point(xinit, yinit), point(x, y)};
-                surface().set_coords(*widget, boite);
+                const canvas::Point box[] = {point(xinit, yinit), point(x, y)};
+                surface().set_coords(*widget, box);
             }
             break;
-        case 5:
+        case tool::kStraightSegment:
             if (widget) {
-                const canvas::Point bouts[] = {point(xinit, yinit), point(x, y)};
-                surface().set_coords(*widget, bouts);
+                const canvas::Point ends[] = {point(xinit, yinit), point(x, y)};
+                surface().set_coords(*widget, ends);
             }
             break;
-        case 3:
+        case tool::kFreehandLine:
             // Without a previous point there is no line to draw.
             if (precedent.x && precedent.y) {
-                const canvas::Point morceau[] = {point(*precedent.x, *precedent.y), point(x, y)};
-                surface().create_line(morceau, line_style());
+                const canvas::Point piece[] = {point(*precedent.x, *precedent.y), point(x, y)};
+                surface().create_line(piece, line_style());
                 precedent = {x, y};
             }
             break;
@@ -99,4 +99,4 @@ void pintavo::tracer_dessin(const evenement& e) {
 }
 
 // The release leaves everything as the last motion made it.
-void pintavo::sans_trace(const evenement&) {}
+void pintavo::sans_trace(const mouse_event&) {}

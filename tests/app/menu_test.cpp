@@ -3,7 +3,7 @@
 #include <QMenuBar>
 #include <QTest>
 
-#include "support/app_fixture.h"
+#include "test_support/app_fixture.h"
 
 namespace {
 
@@ -99,8 +99,10 @@ TEST_F(MenuBar, DirectCommandsRunWhenClicked) {
 }
 
 TEST_F(MenuBar, DropDownEntriesSetTheirValues) {
-    const std::vector<std::pair<int, QString>> tools = {
-        {1, "Rectangle"}, {2, "elipse"}, {3, "ligne"}, {5, "trait"}};
+    const std::vector<std::pair<int, QString>> tools = {{tool::kRectangle, "Rectangle"},
+                                                        {tool::kEllipse, "elipse"},
+                                                        {tool::kFreehandLine, "ligne"},
+                                                        {tool::kStraightSegment, "trait"}};
     for (const auto& [code, label] : tools) {
         for (QAction* a : entry("figures")->menu()->actions()) {
             if (a->text() == label) a->trigger();
@@ -112,7 +114,7 @@ TEST_F(MenuBar, DropDownEntriesSetTheirValues) {
     for (int i = 3; i >= 0; --i) {
         thick[i]->trigger();
         EXPECT_EQ(app.epaisseur, widths[i]);
-        EXPECT_EQ(app.figure, 5);  // a thickness changes nothing else
+        EXPECT_EQ(app.figure, tool::kStraightSegment);  // a thickness changes nothing else
     }
 }
 

@@ -1,40 +1,56 @@
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <utility>
+#include <vector>
 
-#include "support/app_fixture.h"
+#include "test_support/app_fixture.h"
 
 namespace {
 
 using StartUp = AppFixture;
 
-TEST_F(StartUp, FieldsHoldTheirStartValues) {
-    const QSize screen = QGuiApplication::primaryScreen()->size();
-    EXPECT_EQ(app.d.fenetre, &p.fenetre);
-    EXPECT_EQ(app.d.can, p.can);
-    EXPECT_EQ(app.d.largeur, screen.width());
-    EXPECT_EQ(app.d.hauteur, screen.height());
-    EXPECT_EQ(app.fen.fenetre, &p.fenetre);
-    EXPECT_EQ(app.fen.geometrie,
-              std::to_string(screen.width()) + "x" + std::to_string(screen.height()));
-    EXPECT_EQ(app.fen.titre, "Pintavo");
-    EXPECT_EQ(app.fen.fond, "white");
-    EXPECT_EQ(app.x, 0);
-    EXPECT_EQ(app.y, 0);
-    EXPECT_EQ(app.xinit, 0);
-    EXPECT_EQ(app.yinit, 0);
-    EXPECT_FALSE(app.precedent.x);
-    EXPECT_FALSE(app.precedent.y);
-    EXPECT_EQ(app.transparent, "");
-    EXPECT_EQ(app.couleur, "blue");
-    EXPECT_EQ(app.couleur1, "");
-    EXPECT_FALSE(app.widget);
-    EXPECT_EQ(app.figure, 0);
-    EXPECT_EQ(app.epaisseur, 3);
-    EXPECT_EQ(surface.size(), 0u);
+// The start values as a user of a fresh window meets them: before a tool is chosen a left
+// drag draws nothing, and the first rectangle after "Rectangle" is chosen is hollow, its
+// outline blue and 3 pixels wide.
+TEST_F(StartUp, FirstShapesDrawInTheStartSettings) {
+    p.fenetre.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.fenetre));
+    const gestures::Gesture stretch = gestures::drag(gestures::left, {100, 100}, {{200, 180}});
+    mouse.play(stretch);
+    EXPECT_EQ(surface.size(), 0u) << "no tool is chosen at start";
+
+    QMenu* figures = nullptr;
+    for (QAction* a : p.fenetre.findChild<QMenuBar*>()->actions()) {
+        if (a->text() == "figures") figures = a->menu();
+    }
+    ASSERT_TRUE(figures);
+    for (QAction* a : figures->actions()) {
+        if (a->text() == "Rectangle") a->trigger();
+    }
+    mouse.play(stretch);
+    ASSERT_EQ(surface.size(), 1u);
+
+    // Across the middle row: white, then the left edge in blue, white inside, the right
+    // edge in blue, white again.
+    const QImage shown = p.can->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::vector<std::pair<QRgb, int>> runs;
+    for (int x = 80; x < 220; ++x) {
+        const QRgb c = shown.pixel(x, 140);
+        if (runs.empty() || runs.back().first != c) runs.push_back({c, 0});
+        ++runs.back().second;
+    }
+    const QRgb white = qRgb(255, 255, 255), blue = qRgb(0, 0, 255);
+    ASSERT_EQ(runs.size(), 5u);
+    EXPECT_EQ(runs[0].first, white);
+    EXPECT_EQ(runs[1], std::pair(blue, 3));
+    EXPECT_EQ(runs[2].first, white);
+    EXPECT_EQ(runs[3], std::pair(blue, 3));
+    EXPECT_EQ(runs[4].first, white);
 }
 
 // The inner area below the menu bar is the screen's size, and the window can grow or shrink

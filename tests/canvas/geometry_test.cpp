@@ -1,6 +1,6 @@
 #include "canvas/geometry.h"
 
-#include "support/case_name.h"
+#include "test_support/case_name.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/codes.h"
 #include "canvas/surface.h"
-#include "support/brute_force.h"
+#include "test_support/brute_force.h"
 
 namespace canvas {
 namespace {
@@ -57,14 +58,14 @@ TEST_P(IndexAgreesWithScan, AfterRandomEdits) {
             s.restyle(any, style());
         } else if (op < 76) {
             const Point p = point();
-            s.add_tag_overlapping("OME", {p.x + 5, p.y + 5}, p);
-            if (coord(0, 3) == 0) s.add_tag(any, "OME");
-            s.raise("OME");
+            s.add_tag_overlapping(kMovingGroup, {p.x + 5, p.y + 5}, p);
+            if (coord(0, 3) == 0) s.add_tag(any, kMovingGroup);
+            s.raise(kMovingGroup);
         } else if (op < 90) {
             const int far = coord(0, 9) == 0 ? 32600 * (coord(0, 1) ? 1 : -1) : 0;
-            s.move("OME", far + coord(-30, 30), coord(-30, 30));
+            s.move(kMovingGroup, far + coord(-30, 30), coord(-30, 30));
         } else if (op < 98) {
-            s.remove_tag("OME");
+            s.remove_tag(kMovingGroup);
         } else if (coord(0, 4) == 0) {
             s.delete_all();
         }

@@ -9,7 +9,11 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
+
+#include "app/codes.h"
 
 namespace canvas {
 namespace {
@@ -152,34 +156,34 @@ TEST_F(SurfaceTest, TagsByOverlapRaiseKeepingOrderAndMove) {
     const ItemId d = s.create_rectangle({200, 200}, {210, 210}, {.fill = "pink"});
     const ItemId e = s.create_ellipse({45, 45}, {100, 90}, {.fill = "green"});
 
-    pick("OME", {50, 46});
-    EXPECT_THAT(s.with_tag("OME"), UnorderedElementsAre(a, c, e));
-    EXPECT_TRUE(s.has_tag(c, "OME"));
-    EXPECT_FALSE(s.has_tag(b, "OME"));
+    pick(kMovingGroup, {50, 46});
+    EXPECT_THAT(s.with_tag(kMovingGroup), UnorderedElementsAre(a, c, e));
+    EXPECT_TRUE(s.has_tag(c, kMovingGroup));
+    EXPECT_FALSE(s.has_tag(b, kMovingGroup));
 
-    s.raise("OME");
+    s.raise(kMovingGroup);
     EXPECT_THAT(s.stacking_order(), ElementsAre(b, d, a, c, e));
 
-    s.move("OME", 20, -10);
+    s.move(kMovingGroup, 20, -10);
     EXPECT_THAT(coords(a), ElementsAre(Point{20, -10}, Point{120, 90}));
     EXPECT_THAT(coords(c), ElementsAre(Point{68, 38}, Point{73, 38}));
     EXPECT_THAT(coords(b), ElementsAre(Point{40, 40}, Point{60, 60}));
 
-    s.remove_tag("OME");
-    EXPECT_THAT(s.with_tag("OME"), IsEmpty());
+    s.remove_tag(kMovingGroup);
+    EXPECT_THAT(s.with_tag(kMovingGroup), IsEmpty());
     EXPECT_TRUE(s.tags(a).empty());
-    s.move("OME", 5, 5);  // no item carries it any more
+    s.move(kMovingGroup, 5, 5);  // no item carries it any more
     EXPECT_THAT(coords(a), ElementsAre(Point{20, -10}, Point{120, 90}));
 }
 
 TEST_F(SurfaceTest, TaggingTwiceKeepsOneMembership) {
     const ItemId a = s.create_rectangle({0, 0}, {100, 100}, {.fill = "blue"});
-    pick("OME", {10, 10});
-    pick("OME", {20, 20});
-    s.add_tag(a, "OME");
-    s.add_tag(a + 1, "OME");  // no such item
-    EXPECT_THAT(s.with_tag("OME"), ElementsAre(a));
-    s.move("OME", 1, 0);
+    pick(kMovingGroup, {10, 10});
+    pick(kMovingGroup, {20, 20});
+    s.add_tag(a, kMovingGroup);
+    s.add_tag(a + 1, kMovingGroup);  // no such item
+    EXPECT_THAT(s.with_tag(kMovingGroup), ElementsAre(a));
+    s.move(kMovingGroup, 1, 0);
     EXPECT_THAT(coords(a), ElementsAre(Point{1, 0}, Point{101, 100}));
 }
 
@@ -317,11 +321,11 @@ TEST_F(SurfaceTest, SearchesFromTheTopNeedWhatTheySearchSettled) {
 TEST_F(SurfaceTest, DeleteAllKeepsIdentifiersCounting) {
     s.create_rectangle({0, 0}, {10, 10});
     const ItemId t = s.create_text({5, 5}, {.text = "x"});
-    pick("OME", {0, 0});
+    pick(kMovingGroup, {0, 0});
     s.delete_all();
     EXPECT_EQ(s.size(), 0u);
     EXPECT_FALSE(s.item(t));
-    EXPECT_THAT(s.with_tag("OME"), IsEmpty());
+    EXPECT_THAT(s.with_tag(kMovingGroup), IsEmpty());
     EXPECT_EQ(s.item_at({0, 0}), std::nullopt);
     const ItemId next = s.create_rectangle({0, 0}, {10, 10});
     EXPECT_EQ(next, 3u);
@@ -344,7 +348,7 @@ TEST_F(SurfaceTest, MissingTagsAndIdentifiersDoNothing) {
     s.set_coords(0, pts);
     EXPECT_FALSE(s.item(a + 1));
     EXPECT_FALSE(s.bounds(a + 1));
-    EXPECT_FALSE(s.has_tag(a + 1, "OME"));
+    EXPECT_FALSE(s.has_tag(a + 1, kMovingGroup));
     EXPECT_THAT(rec.events, IsEmpty());
     EXPECT_THAT(coords(a), ElementsAre(Point{0, 0}, Point{10, 10}));
     s.set_observer(nullptr);
@@ -371,9 +375,9 @@ TEST_F(SurfaceTest, ObserverSeesOldAndNewPlaces) {
     Recorder rec;
     s.set_observer(&rec);
     const ItemId a = s.create_rectangle({0, 0}, {10, 10}, {.width = 2});
-    pick("OME", {9, 9});
-    s.raise("OME");
-    s.move("OME", 100, 0);
+    pick(kMovingGroup, {9, 9});
+    s.raise(kMovingGroup);
+    s.move(kMovingGroup, 100, 0);
     s.delete_all();
     EXPECT_THAT(rec.events, ElementsAre("created 1", "raised 1", "changed 1", "deleted all"));
     EXPECT_EQ(rec.damage[1], (Box{-1, -1, 11, 11}));
@@ -477,6 +481,45 @@ TEST(Geometry, AJointFillsTheWedgeOfAGentleBend) {
     EXPECT_FALSE(joint_corners({0, 0}, {10, 0}, {11, 10}, 10));
     EXPECT_FALSE(joint_corners({0, 0}, {10, 0}, {0, 0}, 10));
     EXPECT_TRUE(joint_box({0, 0}, {10, 0}, {0, 0}, 10).empty());
+}
+
+// Only the surface's own thread, the GUI thread in the program, may change it or bring its
+// index up to date; the threads that paint only search. Where the check is built in, as in
+// debug and sanitizer builds, a change from another thread stops the program at once
+// instead of racing with them.
+TEST_F(SurfaceTest, ChangesFromAnotherThreadStopTheProgram) {
+    if (!kChecksThreads) GTEST_SKIP() << "this build leaves the thread check out";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ItemId a = s.create_rectangle({10, 10}, {40, 40});
+    s.add_tag(a, kMovingGroup);
+    const Point ends[] = {{0, 0}, {5, 5}};
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"create",
+         [&] {
+             s.create_rectangle({0, 0}, {10, 10});
+         }},
+        {"set_coords", [&] { s.set_coords(a, ends); }},
+        {"restyle", [&] { s.restyle(a, {.fill = "pink"}); }},
+        {"add_tag", [&] { s.add_tag(a, "other"); }},
+        {"raise", [&] { s.raise(kMovingGroup); }},
+        {"move", [&] { s.move(kMovingGroup, 3, 4); }},
+        {"remove_tag", [&] { s.remove_tag(kMovingGroup); }},
+        {"delete_all", [&] { s.delete_all(); }},
+        {"catch_up",
+         [&] {
+             s.items_in({0, 0, 50, 50});
+         }},
+        {"settle_below", [&] { s.settle_below(1); }},
+    };
+    for (const auto& [name, change] : changes) {
+        EXPECT_DEATH(std::thread(change).join(),
+                     std::string("Surface::") + name + ": called on a thread other than")
+            << name;
+    }
+    // On its own thread each goes through.
+    for (const auto& [name, change] : changes)
+        change();
+    EXPECT_EQ(s.size(), 0u);
 }
 
 }  // namespace

@@ -16,11 +16,12 @@
 #include <ostream>
 #include <utility>
 
+#include "app/codes.h"
 #include "render/compositor.h"
 #include "render/raster/surface_paint.h"
 #include "support/drawings/dense_drawing.h"
-#include "support/image_difference.h"
-#include "support/random_drawing.h"
+#include "test_support/image_difference.h"
+#include "test_support/random_drawing.h"
 
 namespace canvas_view {
 namespace {
@@ -171,9 +172,9 @@ TEST_F(CanvasViewTest, PartialRepaintsLeaveNoTrace) {
     QApplication::processEvents();
     const canvas::Point corners[] = {{90, 10}, {150, 40}};
     s.set_coords(r, corners);
-    s.add_tag_overlapping("OME", {52, 52}, {57, 57});
-    s.raise("OME");
-    s.move("OME", 13, -7);
+    s.add_tag_overlapping(kMovingGroup, {52, 52}, {57, 57});
+    s.raise(kMovingGroup);
+    s.move(kMovingGroup, 13, -7);
     s.restyle(r, {.width = 3});
     EXPECT_EQ(shown(view), render(view));
     s.delete_all();
@@ -258,10 +259,10 @@ TEST(CanvasViewCache, ALargeDrawingShowsWhatAFreshPaintShows) {
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     ASSERT_EQ(image_difference(shown(view), fresh_paint(view), kCulledLevels).text(), "");
-    s.add_tag_overlapping("OME", {40, 40}, {360, 260});
-    s.raise("OME");
-    s.move("OME", 7, -5);
-    s.remove_tag("OME");
+    s.add_tag_overlapping(kMovingGroup, {40, 40}, {360, 260});
+    s.raise(kMovingGroup);
+    s.move(kMovingGroup, 7, -5);
+    s.remove_tag(kMovingGroup);
     view.compositor().drag_rested();
     EXPECT_EQ(image_difference(shown(view), fresh_paint(view), kCulledLevels).text(), "");
 }
@@ -296,18 +297,18 @@ TEST(CanvasViewDrag, ALargeGroupMovesThroughALayerAndRestsAsAFreshPaint) {
     // The shape drawn last, which the group is raised above.
     s.create_rectangle({30, 30}, {300, 200}, {.outline = "blue", .width = 5});
     for (canvas::ItemId id = first; id < end; ++id)
-        s.add_tag(id, id % 2 ? "OME" : "half");
-    s.add_tag_overlapping("OME", {0, 0}, {20, 20});
-    s.raise("OME");
+        s.add_tag(id, id % 2 ? kMovingGroup : "half");
+    s.add_tag_overlapping(kMovingGroup, {0, 0}, {20, 20});
+    s.raise(kMovingGroup);
     s.raise("half");
     for (canvas::ItemId id = first; id < end; ++id)
-        s.add_tag(id, "OME");
+        s.add_tag(id, kMovingGroup);
     ASSERT_EQ(image_difference(shown(view), fresh_paint(view), kCulledLevels).text(), "");
 
     // Far enough to draw the layer afresh on the way, and back past where it started.
     for (const auto& [dx, dy] :
          {std::pair{7, -3}, {9, 4}, {40, 30}, {60, 50}, {70, 10}, {-100, -90}, {-120, -40}}) {
-        s.move("OME", dx, dy);
+        s.move(kMovingGroup, dx, dy);
         const QImage now = shown(view);
         EXPECT_TRUE(dragging(view));
         const ImageDifference d = image_difference(now, fresh_paint(view));
@@ -318,7 +319,7 @@ TEST(CanvasViewDrag, ALargeGroupMovesThroughALayerAndRestsAsAFreshPaint) {
     EXPECT_EQ(image_difference(shown(view), fresh_paint(view), kCulledLevels).text(), "");
 
     // When items of the layer move apart, the layer is drawn afresh where they now stand.
-    s.move("OME", 5, 5);
+    s.move(kMovingGroup, 5, 5);
     shown(view);
     ASSERT_TRUE(dragging(view));
     s.move("half", -8, 3);
@@ -327,7 +328,7 @@ TEST(CanvasViewDrag, ALargeGroupMovesThroughALayerAndRestsAsAFreshPaint) {
     EXPECT_TRUE(dragging(view));
 
     // A pause ends the layer by itself: the widget tells the compositor of the rest.
-    s.move("OME", 3, 2);
+    s.move(kMovingGroup, 3, 2);
     shown(view);
     ASSERT_TRUE(dragging(view));
     QTest::qWait(400);
@@ -349,16 +350,16 @@ TEST(CanvasViewDrag, IdleTimeComposesWhatARaisedGroupHides) {
         s.create_line(stroke, {.outline = i % 2 ? "blue" : "green", .width = 3});
     }
     shown(view);
-    s.add_tag_overlapping("OME", {192, 142}, {208, 158});
-    s.raise("OME");
-    ASSERT_GE(s.with_tag("OME").size(), 64u) << "a group large enough for a layer";
+    s.add_tag_overlapping(kMovingGroup, {192, 142}, {208, 158});
+    s.raise(kMovingGroup);
+    ASSERT_GE(s.with_tag(kMovingGroup).size(), 64u) << "a group large enough for a layer";
     const std::uint64_t idle_before = view.compositor().idle_work().pixels_composed;
     for (QDeadlineTimer limit(5000); view.compositor().damaged() && !limit.hasExpired();)
         QApplication::processEvents();
     ASSERT_FALSE(view.compositor().damaged());
     EXPECT_GT(view.compositor().idle_work().pixels_composed, idle_before);
     const std::uint64_t composed = view.compositor().work().pixels_composed;
-    s.move("OME", 3, 2);
+    s.move(kMovingGroup, 3, 2);
     const QImage now = shown(view);
     ASSERT_TRUE(dragging(view));
     EXPECT_EQ(view.compositor().work().pixels_composed, composed);

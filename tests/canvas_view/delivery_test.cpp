@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "canvas_view/canvas_view.h"
-#include "support/widget_mouse.h"
+#include "test_support/widget_mouse.h"
 
 namespace canvas_view {
 namespace {

@@ -1,5 +1,5 @@
-#include "support/app_fixture.h"
-#include "support/case_name.h"
+#include "test_support/app_fixture.h"
+#include "test_support/case_name.h"
 
 namespace {
 
@@ -48,39 +48,66 @@ TEST_P(ToolTest, LeavesTheseItems) {
 INSTANTIATE_TEST_SUITE_P(
     Gestures, ToolTest,
     ::testing::Values(
-        ToolCase{"no tool, click", 0, kPressOnly, {}}, ToolCase{"no tool, drag", 0, kDrag, {}},
+        ToolCase{"no tool, click", tool::kNone, kPressOnly, {}},
+        ToolCase{"no tool, drag", tool::kNone, kDrag, {}},
         // The start box reaches one pixel above and left of the press and ten below and right.
-        ToolCase{"rectangle, click", 1, kPressOnly, {{Kind::rectangle, {{99, 99}, {110, 110}}}}},
-        ToolCase{"rectangle, drag", 1, kDrag, {{Kind::rectangle, {{100, 100}, {180, 160}}}}},
+        ToolCase{"rectangle, click",
+                 tool::kRectangle,
+                 kPressOnly,
+                 {{Kind::rectangle, {{99, 99}, {110, 110}}}}},
+        ToolCase{"rectangle, drag",
+                 tool::kRectangle,
+                 kDrag,
+                 {{Kind::rectangle, {{100, 100}, {180, 160}}}}},
+        ToolCase{"rectangle, drag up-left",
+                 tool::kRectangle,
+                 kDragUpLeft,
+                 {{Kind::rectangle, {{60, 40}, {100, 100}}}}},
+        ToolCase{"ellipse, click",
+                 tool::kEllipse,
+                 kPressOnly,
+                 {{Kind::ellipse, {{99, 99}, {110, 110}}}}},
         ToolCase{
-            "rectangle, drag up-left", 1, kDragUpLeft, {{Kind::rectangle, {{60, 40}, {100, 100}}}}},
-        ToolCase{"ellipse, click", 2, kPressOnly, {{Kind::ellipse, {{99, 99}, {110, 110}}}}},
-        ToolCase{"ellipse, drag", 2, kDrag, {{Kind::ellipse, {{100, 100}, {180, 160}}}}},
-        ToolCase{
-            "ellipse, drag up-left", 2, kDragUpLeft, {{Kind::ellipse, {{60, 40}, {100, 100}}}}},
-        ToolCase{"freehand, click", 3, kPressOnly, {{Kind::line, {{99, 99}, {100, 100}}}}},
+            "ellipse, drag", tool::kEllipse, kDrag, {{Kind::ellipse, {{100, 100}, {180, 160}}}}},
+        ToolCase{"ellipse, drag up-left",
+                 tool::kEllipse,
+                 kDragUpLeft,
+                 {{Kind::ellipse, {{60, 40}, {100, 100}}}}},
+        ToolCase{"freehand, click",
+                 tool::kFreehandLine,
+                 kPressOnly,
+                 {{Kind::line, {{99, 99}, {100, 100}}}}},
         ToolCase{"freehand, drag",
-                 3,
+                 tool::kFreehandLine,
                  kDrag,
                  {{Kind::line, {{99, 99}, {100, 100}}},
                   {Kind::line, {{100, 100}, {150, 130}}},
                   {Kind::line, {{150, 130}, {180, 160}}}}},
         ToolCase{"freehand, drag up-left",
-                 3,
+                 tool::kFreehandLine,
                  kDragUpLeft,
                  {{Kind::line, {{99, 99}, {100, 100}}},
                   {Kind::line, {{100, 100}, {90, 95}}},
                   {Kind::line, {{90, 95}, {60, 40}}}}},
-        ToolCase{"segment, click", 5, kPressOnly, {{Kind::line, {{99, 99}, {100, 100}}}}},
-        ToolCase{"segment, drag", 5, kDrag, {{Kind::line, {{100, 100}, {180, 160}}}}},
-        ToolCase{"segment, drag up-left", 5, kDragUpLeft, {{Kind::line, {{100, 100}, {60, 40}}}}},
+        ToolCase{"segment, click",
+                 tool::kStraightSegment,
+                 kPressOnly,
+                 {{Kind::line, {{99, 99}, {100, 100}}}}},
+        ToolCase{"segment, drag",
+                 tool::kStraightSegment,
+                 kDrag,
+                 {{Kind::line, {{100, 100}, {180, 160}}}}},
+        ToolCase{"segment, drag up-left",
+                 tool::kStraightSegment,
+                 kDragUpLeft,
+                 {{Kind::line, {{100, 100}, {60, 40}}}}},
         ToolCase{"rectangle dragged beyond the canvas",
-                 1,
+                 tool::kRectangle,
                  drag(left, {100, 100}, {{-5000, 90000}}),
                  {{Kind::rectangle, {{-5000, 100}, {100, 90000}}}}},
         // The second press of a double click is a press like the first.
         ToolCase{"freehand, double click",
-                 3,
+                 tool::kFreehandLine,
                  {double_click(left, {100, 100})},
                  {{Kind::line, {{99, 99}, {100, 100}}}, {Kind::line, {{99, 99}, {100, 100}}}}}),
     CaseName());
@@ -97,7 +124,7 @@ TEST_F(Drawing, ToolZeroStillSetsTheAnchorAndPreviousPoint) {
 }
 
 TEST_F(Drawing, ModifierKeysChangeNothing) {
-    app.figure = 1;
+    app.figure = tool::kRectangle;
     mouse.set_modifiers(Qt::ShiftModifier | Qt::ControlModifier);
     mouse.play(drag(left, {10, 20}, {{30, 40}}));
     ASSERT_EQ(items().size(), 1u);
@@ -107,7 +134,7 @@ TEST_F(Drawing, ModifierKeysChangeNothing) {
 // Shapes keep the style of their press, except what every motion restyles; a later
 // setting reaches only later shapes.
 TEST_F(Drawing, LaterSettingsLeaveEarlierShapesAlone) {
-    app.figure = 1;
+    app.figure = tool::kRectangle;
     mouse.play(drag(left, {10, 10}, {{50, 50}}));
     const canvas::ItemId first = *app.widget;
     desktop.colours = {"#ff0000"};
@@ -126,7 +153,7 @@ TEST_F(Drawing, LaterSettingsLeaveEarlierShapesAlone) {
 
 // A segment keeps the colour and width of its press while its end follows the pointer.
 TEST_F(Drawing, SegmentKeepsItsPressStyle) {
-    app.figure = 5;
+    app.figure = tool::kStraightSegment;
     mouse.play(press(left, {10, 10}));
     mouse.play(move({20, 20}));
     app.epaisseur_trait8();
@@ -139,7 +166,7 @@ TEST_F(Drawing, SegmentKeepsItsPressStyle) {
 
 // The pointer may leave the window while the button is held: the drag goes on.
 TEST_F(Drawing, DragGoesOnOutsideTheWindow) {
-    app.figure = 3;
+    app.figure = tool::kFreehandLine;
     mouse.play(drag(left, {5, 5}, {{-40, -30}, {-80, 10}}));
     ASSERT_EQ(items().size(), 3u);
     EXPECT_EQ(points(items()[2]), (std::vector<Point>{{-40, -30}, {-80, 10}}));
@@ -148,7 +175,7 @@ TEST_F(Drawing, DragGoesOnOutsideTheWindow) {
 // After "Effacer" the current item no longer exists; a drag with no new press changes
 // nothing and fails nothing.
 TEST_F(Drawing, DragAfterEffacerTouchesNoDeletedItem) {
-    app.figure = 1;
+    app.figure = tool::kRectangle;
     mouse.play(press(left, {10, 10}));
     app.effacer();
     mouse.play(move({50, 60}));

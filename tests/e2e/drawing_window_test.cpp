@@ -5,7 +5,7 @@
 #include "e2e/colours.h"
 #include "e2e/rectangle_drag.h"
 #include "support/desktop/x_session.h"
-#include "support/desktop_entry.h"
+#include "test_support/desktop_entry.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "e2e/drop_downs.h"
-#include "support/case_name.h"
+#include "test_support/case_name.h"
 #include "support/desktop/screen_reading.h"
 
 namespace {

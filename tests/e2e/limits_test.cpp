@@ -11,7 +11,7 @@
 #include <chrono>
 
 #include "e2e/colours.h"
-#include "support/case_name.h"
+#include "test_support/case_name.h"
 #include "support/desktop/x_session.h"
 
 // The real program under the limits that schools and shared machines set with `ulimit`

@@ -12,7 +12,7 @@
 #include "e2e/colours.h"
 #include "support/desktop/screen_reading.h"
 #include "support/desktop/x_session.h"
-#include "support/image_difference.h"
+#include "test_support/image_difference.h"
 
 namespace {
 

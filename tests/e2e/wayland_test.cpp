@@ -11,7 +11,7 @@
 #include "e2e/rectangle_drag.h"
 #include "e2e/wayland_session.h"
 #include "support/desktop/screen_reading.h"
-#include "support/image_difference.h"
+#include "test_support/image_difference.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "packaging/installed_files.h"
-#include "support/command.h"
-#include "support/desktop_entry.h"
+#include "test_support/command.h"
+#include "test_support/desktop_entry.h"
 
 namespace {
 

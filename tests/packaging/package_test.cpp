@@ -12,8 +12,8 @@
 
 #include "support/desktop/x_session.h"
 #include "packaging/installed_files.h"
-#include "support/command.h"
-#include "support/desktop_entry.h"
+#include "test_support/command.h"
+#include "test_support/desktop_entry.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <vector>
 
-#include "support/case_name.h"
+#include "test_support/case_name.h"
 
 namespace {
 

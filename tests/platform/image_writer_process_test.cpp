@@ -16,7 +16,7 @@
 
 #include "platform/image_writer.h"
 #include "platform/writer_support.h"
-#include "support/case_name.h"
+#include "test_support/case_name.h"
 
 // The image writer in processes of its own: with signals sent at chosen system calls, and
 // in mount namespaces of its own, without /proc or on a file system out of inodes.

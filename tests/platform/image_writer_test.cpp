@@ -32,8 +32,8 @@
 
 #include "platform/image_writer.h"
 #include "platform/writer_support.h"
-#include "support/case_name.h"
-#include "support/full_disk.h"
+#include "test_support/case_name.h"
+#include "test_support/full_disk.h"
 
 namespace {
 

@@ -10,12 +10,13 @@
 #include <ostream>
 #include <string>
 
+#include "app/codes.h"
 #include "render/qt_conversions/fonts.h"
 #include "render/raster/surface_paint.h"
 #include "support/drawings/dense_drawing.h"
-#include "support/image_difference.h"
-#include "support/pixel_ratios.h"
-#include "support/random_drawing.h"
+#include "test_support/image_difference.h"
+#include "test_support/pixel_ratios.h"
+#include "test_support/random_drawing.h"
 
 namespace render {
 namespace {
@@ -136,9 +137,9 @@ TEST_P(CompositorAtRatio, ADragComposesWhatItUncovers) {
         Compositor& c = screen.compositor();
         for (const canvas::Point p :
              {canvas::Point{120, 90}, canvas::Point{60, 50}, canvas::Point{70, 55}}) {
-            s.add_tag_overlapping("OME", {p.x + 5, p.y + 5}, p);
-            s.raise("OME");
-            ASSERT_GE(s.with_tag("OME").size(), 64u) << "a group large enough for a layer";
+            s.add_tag_overlapping(kMovingGroup, {p.x + 5, p.y + 5}, p);
+            s.raise(kMovingGroup);
+            ASSERT_GE(s.with_tag(kMovingGroup).size(), 64u) << "a group large enough for a layer";
             ASSERT_EQ(image_difference(screen.show(), fresh(s, size, ratio), kCulledLevels).text(),
                       "");
             ASSERT_TRUE(c.damaged()) << "the group hides damage";
@@ -154,7 +155,7 @@ TEST_P(CompositorAtRatio, ADragComposesWhatItUncovers) {
             std::uint64_t composed = 0;
             for (const auto& [dx, dy] :
                  {std::pair{3, 2}, {3, 2}, {2, 5}, {9, -4}, {-17, -5}, {40, 30}, {-6, 1}, {2, 2}}) {
-                s.move("OME", dx, dy);
+                s.move(kMovingGroup, dx, dy);
                 const ImageDifference d = image_difference(screen.show(), fresh(s, size, ratio));
                 ASSERT_LE(d.worst, layered ? 3 : kCulledLevels)
                     << "after (" << dx << ", " << dy << "): " << d;
@@ -181,7 +182,7 @@ TEST_P(CompositorAtRatio, ADragComposesWhatItUncovers) {
                         << "at a rest";
                 }
             }
-            s.remove_tag("OME");
+            s.remove_tag(kMovingGroup);
             c.drag_rested();
             ASSERT_EQ(image_difference(screen.show(), fresh(s, size, ratio), kCulledLevels).text(),
                       "");
@@ -209,14 +210,14 @@ TEST_P(CompositorAtRatio, IdleTimeComposesHiddenDamageInPieces) {
             c.paint(p, QRect(QPoint(0, 0), size));
         };
         // A filled square under a pile, raised above it, hides all it covers.
-        s.add_tag(s.create_rectangle({40, 30}, {200, 150}, {.fill = "pink"}), "OME");
+        s.add_tag(s.create_rectangle({40, 30}, {200, 150}, {.fill = "pink"}), kMovingGroup);
         const std::vector<canvas::Point> pile = criss_cross(2000, {10, 10}, {230, 170});
         for (std::size_t i = 1; i < pile.size(); ++i) {
             const canvas::Point stroke[] = {pile[i - 1], pile[i]};
             s.create_line(stroke, {.outline = i % 2 ? "blue" : "green", .width = 3});
         }
         show_all();
-        s.raise("OME");
+        s.raise(kMovingGroup);
         show_all();
         EXPECT_TRUE(c.damaged());
         int pieces = 0;
@@ -232,7 +233,7 @@ TEST_P(CompositorAtRatio, IdleTimeComposesHiddenDamageInPieces) {
             EXPECT_FALSE(c.prepaint(std::chrono::microseconds(1000)));
         }
         const std::uint64_t painted = c.work().pixels_composed;
-        s.move("OME", 400, 0);
+        s.move(kMovingGroup, 400, 0);
         show_all();
         if (idle) {
             EXPECT_EQ(c.work().pixels_composed, painted) << "nothing was left";

@@ -16,8 +16,8 @@
 #include "canvas/colour.h"
 #include "render/compositor.h"
 #include "render/raster/surface_paint.h"
-#include "support/brute_force.h"
-#include "support/image_difference.h"
+#include "test_support/brute_force.h"
+#include "test_support/image_difference.h"
 
 namespace storm {
 namespace {
@@ -51,7 +51,7 @@ int far_coord(std::span<const std::uint8_t>& bytes) {
 const char* const kCommands[] = {"Couleurs",     "Rectangle",    "elipse",       "ligne",
                                  "trait",        "\u2581\u2581", "\u2582\u2582", "\u2583\u2583",
                                  "\u2584\u2584", "Transparent",  "Effacer",      "Aide"};
-constexpr int kEffacer = 10;
+constexpr int kClearCommand = 10;
 
 std::vector<QAction*> commands(QMenuBar* bar) {
     std::vector<QAction*> all;
@@ -89,7 +89,7 @@ Step decode(std::span<const std::uint8_t>& bytes) {
         s.kind = Step::Kind::command;
         s.command = take(bytes) % int(std::size(kCommands));
         // "Effacer" comes more rarely than the others, so that drawings grow.
-        if (s.command == kEffacer && take(bytes) > 40) s.command = 0;
+        if (s.command == kClearCommand && take(bytes) > 40) s.command = 0;
         if (s.command == 0 && take(bytes) < 160) {
             const int red = take(bytes);
             const int green = take(bytes);
@@ -179,7 +179,7 @@ std::string Driver::check(const gestures::Point& probe) {
     if (s.items_overlapping(square) != brute_force::overlapping(s, square))
         err << "overlap at " << p.x << "," << p.y << " differs; ";
 
-    if (!mouse_.held() && !s.with_tag("OME").empty())
+    if (!mouse_.held() && !s.with_tag(kMovingGroup).empty())
         err << "a group is left with no button held; ";
 
     // What the compositor keeps of the picture agrees with the surface, in every mode. It
@@ -191,7 +191,10 @@ std::string Driver::check(const gestures::Point& probe) {
             err << "compositor: " << wrong;
     }
 
-    if (!std::set<int>{0, 1, 2, 3, 5}.count(app.figure)) err << "tool " << app.figure << "; ";
+    if (!std::set<int>{tool::kNone, tool::kRectangle, tool::kEllipse, tool::kFreehandLine,
+                       tool::kStraightSegment}
+             .count(app.figure))
+        err << "tool " << app.figure << "; ";
     if (!std::set<int>{3, 5, 8, 10}.count(app.epaisseur))
         err << "thickness " << app.epaisseur << "; ";
     if (!std::set<std::string>{"", "oui", "non"}.count(app.transparent))

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/programme.h"
-#include "support/scripted_desktop.h"
-#include "support/widget_mouse.h"
+#include "app/program.h"
+#include "test_support/scripted_desktop.h"
+#include "test_support/widget_mouse.h"
 
 class QAction;
 
@@ -50,7 +50,7 @@ class Driver {
 
   private:
     ScriptedDesktop desktop_;
-    programme program_{&desktop_};
+    program program_{&desktop_};
     WidgetMouse mouse_;
     std::vector<QAction*> commands_;  // the menu's actions, by the decoder's command index
     canvas::ItemId first_seen_ = 1;   // no identifier below this may ever come back

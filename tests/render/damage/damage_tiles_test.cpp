@@ -7,7 +7,7 @@
 
 #include "render/occlusion/occlusion_map.h"
 #include "render/qt_conversions/fonts.h"
-#include "support/random_drawing.h"
+#include "test_support/random_drawing.h"
 
 namespace render {
 namespace {

@@ -19,9 +19,9 @@
 #include "render/raster/surface_paint.h"
 #include "render/scan/runs.h"
 #include "support/drawings/dense_drawing.h"
-#include "support/image_difference.h"
-#include "support/pixel_ratios.h"
-#include "support/random_drawing.h"
+#include "test_support/image_difference.h"
+#include "test_support/pixel_ratios.h"
+#include "test_support/random_drawing.h"
 
 namespace render {
 namespace {

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 #include <set>
 #include <stdexcept>
@@ -15,24 +18,39 @@
 namespace render {
 namespace {
 
-// Every strip runs once per run, on several threads at once, and all of them have finished
-// when run returns: what they wrote is there to read, and what they read was written before
-// (a ThreadSanitizer build checks both). Runs follow one another on the same threads.
+// Every strip runs once per run, on all the pool's threads at once, and all of them have
+// finished when run returns: what they wrote is there to read, and what they read was
+// written before (a ThreadSanitizer build checks both). Runs follow one another on the same
+// threads. The first strips of each run, one for each thread, wait until all of them have
+// begun: a thread that holds one can take no other meanwhile, so they can only all begin
+// on threads of their own, running together. A pool that ran them one after another would
+// hold the first until the wait gives up, which fails the test rather than hanging it.
 TEST(StripPool, RunsEveryStripOnceAndReturnsWhenAllAreDone) {
     StripPool pool(4);
     ASSERT_EQ(pool.width(), 4);
+    const int together = pool.width();
     std::vector<int> input(64), output(64, 0);
     for (int round = 0; round < 200; ++round) {
         for (std::size_t i = 0; i < input.size(); ++i)
             input[i] = round * 100 + int(i);
         std::mutex m;
+        std::condition_variable all_begun;
+        int begun = 0;
+        bool gave_up = false;
         std::set<std::thread::id> threads;
         pool.run(int(input.size()), [&](int i) {
             output[std::size_t(i)] += input[std::size_t(i)];
-            const std::lock_guard lock(m);
+            std::unique_lock lock(m);
             threads.insert(std::this_thread::get_id());
+            if (i >= together) return;
+            if (++begun == together) all_begun.notify_all();
+            // Far longer than a worker takes to wake on a loaded machine.
+            if (!all_begun.wait_for(lock, std::chrono::seconds(20),
+                                    [&] { return begun == together; }))
+                gave_up = true;
         });
-        EXPECT_GE(threads.size(), 1u);
+        ASSERT_FALSE(gave_up) << "round " << round << ": the first strips did not run together";
+        EXPECT_EQ(threads.size(), std::size_t(together)) << "round " << round;
     }
     for (std::size_t i = 0; i < output.size(); ++i)
         EXPECT_EQ(output[i], 200 * int(i) + 100 * (199 * 200 / 2));

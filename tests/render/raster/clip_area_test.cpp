@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "support/polygon_area.h"
+#include "test_support/polygon_area.h"
 namespace render {
 namespace {
 

@@ -16,8 +16,8 @@
 #include "render/raster/device_clip.h"
 #include "render/raster/item_painter.h"
 #include "support/drawings/dense_drawing.h"
-#include "support/image_difference.h"
-#include "support/random_drawing.h"
+#include "test_support/image_difference.h"
+#include "test_support/random_drawing.h"
 
 namespace render {
 namespace {

@@ -12,7 +12,7 @@
 #include "render/qt_conversions/fonts.h"
 #include "render/qt_conversions/pixel_grid.h"
 #include "render/raster/clip_area.h"
-#include "support/image_difference.h"
+#include "test_support/image_difference.h"
 
 namespace render {
 namespace {

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/codes.h"
 #include "render/coverage/segment_joint.h"
 #include "render/qt_conversions/pixel_grid.h"
 #include "render/raster/surface_paint.h"
-#include "support/pixel_ratios.h"
+#include "test_support/pixel_ratios.h"
 
 namespace render {
 namespace {
@@ -217,10 +218,10 @@ TEST(LineJoint, AStretchMovedOrRaisedShowsItsOwnEnds) {
         canvas::Surface s;
         draw_freehand(s, points, 10);
         // The second and third of the four segments, from 30 to 50.
-        s.add_tag(2, "OME");
-        s.add_tag(3, "OME");
-        s.raise("OME");
-        s.move("OME", 0, c.dy);
+        s.add_tag(2, kMovingGroup);
+        s.add_tag(3, kMovingGroup);
+        s.raise(kMovingGroup);
+        s.move(kMovingGroup, 0, c.dy);
         // The pieces drawn on surfaces of their own, multiplied together: blue over white
         // leaves in the red channel what blending each piece over the others leaves.
         const std::vector<std::vector<canvas::Point>> pieces = {

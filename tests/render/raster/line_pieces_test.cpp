@@ -12,9 +12,9 @@
 #include "render/raster/clip_area.h"
 #include "render/raster/item_painter.h"
 #include "render/raster/surface_paint.h"
-#include "support/image_difference.h"
+#include "test_support/image_difference.h"
 
-#include "support/polygon_area.h"
+#include "test_support/polygon_area.h"
 namespace render {
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QTest>
 
 #include "render/compositor.h"
-#include "support/app_fixture.h"
-#include "support/case_name.h"
+#include "test_support/app_fixture.h"
+#include "test_support/case_name.h"
 #include "support/drawings/dense_drawing.h"
 
 namespace {
@@ -64,11 +64,12 @@ class Moving : public AppFixture {
         QApplication::processEvents();
         const render::Work after = p.can->compositor().work();
         return {after.items_painted - before.items_painted,
-                after.pixels_composed - before.pixels_composed, surface.with_tag("OME").size()};
+                after.pixels_composed - before.pixels_composed,
+                surface.with_tag(kMovingGroup).size()};
     }
     bool tagged_any() const {
         for (ItemId id : surface.stacking_order()) {
-            if (surface.has_tag(id, "OME")) return true;
+            if (surface.has_tag(id, kMovingGroup)) return true;
         }
         return false;
     }
@@ -189,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Moving, PressOnBareCanvasChangesOnlyTheAnchor) {
     rect({100, 100}, {200, 160}, true);
-    app.figure = 2;
+    app.figure = tool::kEllipse;
     const auto before = where();
     const auto order = surface.stacking_order();
     mouse.play(press(right, {400, 300}));
@@ -201,7 +202,7 @@ TEST_F(Moving, PressOnBareCanvasChangesOnlyTheAnchor) {
     mouse.play(release(right, {450, 330}));
     EXPECT_EQ(where(), before);
     EXPECT_EQ(surface.stacking_order(), order);
-    EXPECT_EQ(app.figure, 2);
+    EXPECT_EQ(app.figure, tool::kEllipse);
 }
 
 // A press on the topmost of overlapping items takes every item that reaches into the
@@ -308,13 +309,14 @@ TEST_F(Moving, NoLeftOverGroupTravelsWithALaterDrag) {
 }
 
 TEST_F(Moving, RightButtonWorksWithEveryToolAndDrawsNothing) {
-    for (int tool : {0, 1, 2, 3, 5}) {
+    for (int code : {tool::kNone, tool::kRectangle, tool::kEllipse, tool::kFreehandLine,
+                     tool::kStraightSegment}) {
         app.effacer();
-        app.figure = tool;
+        app.figure = code;
         const ItemId a = rect({90, 90}, {130, 130}, true);
         mouse.play(drag(right, {100, 100}, {{110, 120}}));
-        EXPECT_EQ(surface.size(), 1u) << tool;
-        EXPECT_EQ(points(*surface.item(a)), (std::vector<Point>{{100, 110}, {140, 150}})) << tool;
+        EXPECT_EQ(surface.size(), 1u) << code;
+        EXPECT_EQ(points(*surface.item(a)), (std::vector<Point>{{100, 110}, {140, 150}})) << code;
     }
 }
 

@@ -3,20 +3,20 @@
 #include <QRect>
 #include <QString>
 
-#include "app/fenetre_principale.h"
+#include "app/main_window.h"
 #include "app/pintavo.h"
-#include "export/boite_capture.h"
-#include "export/placement.h"
+#include "export/capture_box.h"
+#include "export/window_placement.h"
 #include "platform/capture.h"
 #include "platform/desktop.h"
 
 namespace {
 
-const QString kTitre = "Enregistrer";
+const QString kTitle = "Enregistrer";
 // One filter that lets every file show; the name the user types selects the format.
-const QString kFiltre = "all files (*)";
+const QString kFilter = "all files (*)";
 
-QString ce_qui_est_la(platform::WriteFailure::Held held) {
+QString what_is_there(platform::WriteFailure::Held held) {
     using Held = platform::WriteFailure::Held;
     switch (held) {
         case Held::folder:
@@ -31,20 +31,20 @@ QString ce_qui_est_la(platform::WriteFailure::Held held) {
     return {};
 }
 
-QString pourquoi(const platform::WriteFailure& echec) {
+QString why(const platform::WriteFailure& failure) {
     using Kind = platform::WriteFailure::Kind;
-    const QString detail = echec.detail.isEmpty() ? QString() : " (" + echec.detail + ")";
-    switch (echec.kind) {
+    const QString detail = failure.detail.isEmpty() ? QString() : " (" + failure.detail + ")";
+    switch (failure.kind) {
         case Kind::no_extension:
             return "le nom n\u2019a pas d\u2019extension qui indique le format, comme .png, "
                    ".jpg ou .bmp.";
         case Kind::unknown_format:
-            return "l\u2019extension \u00ab\u00a0." + echec.detail +
+            return "l\u2019extension \u00ab\u00a0." + failure.detail +
                    "\u00a0\u00bb ne d\u00e9signe aucun format d\u2019image connu.";
         case Kind::cannot_create:
             return "le fichier ne peut pas \u00eatre cr\u00e9\u00e9" + detail + ".";
         case Kind::not_a_file:
-            return "ce nom d\u00e9signe " + ce_qui_est_la(echec.held) +
+            return "ce nom d\u00e9signe " + what_is_there(failure.held) +
                    ", pas un fichier ordinaire\u00a0; il est laiss\u00e9 tel quel.";
         case Kind::no_free_file:
             return "le syst\u00e8me de fichiers ne peut plus tenir un fichier de plus (tous ses "
@@ -72,15 +72,15 @@ QString pourquoi(const platform::WriteFailure& echec) {
 // Taking a large screen's picture, and writing it, holds the program for seconds, a screen
 // of 16384 by 16384 pixels ten: the pointer shows it busy meanwhile, once the display has
 // been told, as the program answers nothing until it is done.
-class occupe {
+class busy_cursor {
   public:
-    occupe() {
+    busy_cursor() {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         QGuiApplication::sync();
     }
-    ~occupe() { QGuiApplication::restoreOverrideCursor(); }
-    occupe(const occupe&) = delete;
-    occupe& operator=(const occupe&) = delete;
+    ~busy_cursor() { QGuiApplication::restoreOverrideCursor(); }
+    busy_cursor(const busy_cursor&) = delete;
+    busy_cursor& operator=(const busy_cursor&) = delete;
 };
 
 }  // namespace
@@ -92,38 +92,38 @@ class occupe {
 // a file and saw nothing would believe the drawing saved, so a failure says so in a
 // message; a cancel stays silent.
 void pintavo::sauvegarder() {
-    const placement_fenetre dimension = lire_placement(*d.fenetre, *d.can);
-    const boite b = boite_capture(dimension);
-    const QRect zone(b.gauche, b.haut, b.largeur(), b.hauteur());
+    const window_placement dimension = read_placement(*d.fenetre, *d.can);
+    const box b = capture_box(dimension);
+    const QRect area(b.left, b.top, b.width(), b.height());
 
     QImage image;
     {
-        const occupe attente;
+        const busy_cursor busy;
         platform::show_pending(*d.fenetre);
-        image = desktop->grab_screen(*d.fenetre, zone);
+        image = desktop->grab_screen(*d.fenetre, area);
         // Where the display gives no true picture of the screen, as on a Wayland desktop,
         // the window paints itself instead, without what may cover it.
-        if (image.isNull()) image = desktop->render_window(*d.fenetre, zone);
+        if (image.isNull()) image = desktop->render_window(*d.fenetre, area);
     }
     if (image.isNull()) {
         desktop->show_message(
-            d.fenetre, kTitre,
+            d.fenetre, kTitle,
             "L\u2019image n\u2019a pas pu \u00eatre prise\u00a0: ni l\u2019\u00e9cran "
             "ni la fen\u00eatre n\u2019ont pu \u00eatre lus.");
         return;
     }
 
-    const QString chemin = desktop->choose_save_path(d.fenetre, kTitre, kFiltre);
-    if (chemin.isEmpty()) return;
-    std::optional<platform::WriteFailure> echec;
+    const QString path = desktop->choose_save_path(d.fenetre, kTitle, kFilter);
+    if (path.isEmpty()) return;
+    std::optional<platform::WriteFailure> failure;
     {
-        const occupe attente;
-        echec = desktop->write_image(image, chemin);
+        const busy_cursor busy;
+        failure = desktop->write_image(image, path);
     }
-    if (echec) {
+    if (failure) {
         desktop->show_message(
-            d.fenetre, kTitre,
-            "L\u2019image n\u2019a pas \u00e9t\u00e9 enregistr\u00e9e dans \u00ab\u00a0" + chemin +
-                "\u00a0\u00bb\u00a0: " + pourquoi(*echec));
+            d.fenetre, kTitle,
+            "L\u2019image n\u2019a pas \u00e9t\u00e9 enregistr\u00e9e dans \u00ab\u00a0" + path +
+                "\u00a0\u00bb\u00a0: " + why(*failure));
     }
 }

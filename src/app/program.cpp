@@ -1,30 +1,30 @@
-#include "app/programme.h"
+#include "app/program.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 namespace {
 
-QSize taille_ecran() {
+QSize screen_size() {
     return QGuiApplication::primaryScreen()->size();
 }
 
 // The canvas is as large as the screen and fills row 0, column 0 of the window's grid. The
 // window's bindings see its mouse events after its items do.
-canvas_view::CanvasView* creer_canevas(fenetre_principale& fenetre, int largeur, int hauteur) {
+canvas_view::CanvasView* create_canvas(main_window& fenetre, int largeur, int hauteur) {
     auto* can = new canvas_view::CanvasView("white", &fenetre);
     can->setFixedSize(largeur, hauteur);
-    can->deliver_after(&fenetre.liaisons());
-    fenetre.grille()->addWidget(can, 0, 0);
+    can->deliver_after(&fenetre.bindings());
+    fenetre.grid()->addWidget(can, 0, 0);
     return can;
 }
 
 }  // namespace
 
-programme::programme(platform::Desktop* desktop)
-    : largeur(taille_ecran().width()),
-      hauteur(taille_ecran().height()),
-      can(creer_canevas(fenetre, largeur, hauteur)),
+program::program(platform::Desktop* desktop)
+    : largeur(screen_size().width()),
+      hauteur(screen_size().height()),
+      can(create_canvas(fenetre, largeur, hauteur)),
       donnees{&fenetre, can, largeur, hauteur},
       dessin(donnees, desktop) {
     dessin.run();

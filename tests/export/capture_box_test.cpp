@@ -1,15 +1,15 @@
-#include "export/boite_capture.h"
+#include "export/capture_box.h"
 
 #include <gtest/gtest.h>
 
-#include "support/case_name.h"
+#include "test_support/case_name.h"
 
 namespace {
 
 struct BoxCase {
     const char* what;
-    placement_fenetre dimension;
-    boite expected;
+    window_placement dimension;
+    box expected;
 };
 
 void PrintTo(const BoxCase& c, std::ostream* os) {
@@ -22,10 +22,10 @@ class CaptureBox : public ::testing::TestWithParam<BoxCase> {};
 // top edges only.
 TEST_P(CaptureBox, FollowsTheFrameAndKeepsItsSize) {
     const BoxCase& c = GetParam();
-    const boite b = boite_capture(c.dimension);
+    const box b = capture_box(c.dimension);
     EXPECT_EQ(b, c.expected);
-    EXPECT_EQ(b.largeur(), c.dimension.largeur - 16);
-    EXPECT_EQ(b.hauteur(), c.dimension.hauteur - 55);
+    EXPECT_EQ(b.width(), c.dimension.largeur - 16);
+    EXPECT_EQ(b.height(), c.dimension.hauteur - 55);
 }
 
 INSTANTIATE_TEST_SUITE_P(

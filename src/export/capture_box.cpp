@@ -1,6 +1,6 @@
-#include "export/boite_capture.h"
+#include "export/capture_box.h"
 
-boite boite_capture(const placement_fenetre& dimension) {
+box capture_box(const window_placement& dimension) {
     const int x = dimension.cote;
     const int y = dimension.dessus;
     // Fixed offsets rather than ones measured from the window's decorations: every saved

@@ -6,6 +6,7 @@
 #include <random>
 #include <span>
 
+#include "app/codes.h"
 #include "canvas/surface.h"
 
 // What a random drawing is made of. Strokes are short freehand segments; shapes are
@@ -65,12 +66,12 @@ class RandomDrawing {
             s.restyle(any, {.fill = fills[number(0, 2)], .width = number(0, mix.widest)});
         } else if (op < 86) {
             const canvas::Point p = point(mix.area);
-            s.add_tag_overlapping("OME", {p.x + 5, p.y + 5}, p);
-            s.raise("OME");
+            s.add_tag_overlapping(kMovingGroup, {p.x + 5, p.y + 5}, p);
+            s.raise(kMovingGroup);
         } else if (op < 96) {
-            s.move("OME", number(-20, 20), number(-20, 20));
+            s.move(kMovingGroup, number(-20, 20), number(-20, 20));
         } else if (op < 99) {
-            s.remove_tag("OME");
+            s.remove_tag(kMovingGroup);
         } else {
             s.delete_all();
         }

@@ -3,4 +3,4 @@
 #include <QIcon>
 
 // The program's icon, with a picture for every size that desktops ask for.
-QIcon icone_programme();
+QIcon program_icon();

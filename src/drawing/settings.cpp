@@ -1,18 +1,18 @@
-#include "app/fenetre_principale.h"
+#include "app/main_window.h"
 #include "app/pintavo.h"
 #include "platform/desktop.h"
 
 void pintavo::tracer_rectangle() {
-    figure = 1;
+    figure = tool::kRectangle;
 }
 void pintavo::tracer_ellipse() {
-    figure = 2;
+    figure = tool::kEllipse;
 }
 void pintavo::tracer_ligne() {
-    figure = 3;
+    figure = tool::kFreehandLine;
 }
 void pintavo::tracer_trait() {
-    figure = 5;
+    figure = tool::kStraightSegment;
 }
 
 void pintavo::epaisseur_trait3() {
@@ -36,7 +36,7 @@ void pintavo::transparence() {
 // leaves both colours unset, so that shapes draw in the surface's defaults.
 void pintavo::change_couleur() {
     transparent = "non";
-    const std::optional<std::string> choisie = desktop->choose_colour(d.fenetre);
-    couleur = choisie;
-    couleur1 = choisie;
+    const std::optional<std::string> chosen = desktop->choose_colour(d.fenetre);
+    couleur = chosen;
+    couleur1 = chosen;
 }

@@ -1,7 +1,7 @@
 #include <functional>
 
-#include "support/app_fixture.h"
-#include "support/case_name.h"
+#include "test_support/app_fixture.h"
+#include "test_support/case_name.h"
 
 namespace {
 
@@ -43,19 +43,19 @@ TEST_P(FillTest, NextShapesLook) {
     const FillCase& c = GetParam();
     c.settings(app, desktop);
     EXPECT_EQ(app.transparent, c.mode);
-    for (int tool : {1, 2}) {
-        app.figure = tool;
+    for (int code : {tool::kRectangle, tool::kEllipse}) {
+        app.figure = code;
         mouse.play(drag(left, {10, 10}, {{40, 50}, {60, 70}}));
         const auto r = *surface.item(*app.widget);
-        EXPECT_EQ(r.outline, c.outline) << "tool " << tool;
-        EXPECT_EQ(r.fill, c.fill) << "tool " << tool;
+        EXPECT_EQ(r.outline, c.outline) << "tool " << code;
+        EXPECT_EQ(r.fill, c.fill) << "tool " << code;
         EXPECT_EQ(r.width, 3);
     }
-    for (int tool : {3, 5}) {
-        app.figure = tool;
+    for (int code : {tool::kFreehandLine, tool::kStraightSegment}) {
+        app.figure = code;
         mouse.play(drag(left, {10, 10}, {{40, 50}}));
         EXPECT_EQ(surface.item(surface.stacking_order().back())->outline, c.line)
-            << "tool " << tool;
+            << "tool " << code;
     }
 }
 
@@ -104,7 +104,7 @@ TEST_F(Settings, ChooserOpensAfterTheFillModeIsSet) {
 TEST_F(Settings, MotionsRestyleTheCurrentShape) {
     desktop.colours = {"#123456"};
     app.change_couleur();
-    app.figure = 1;
+    app.figure = tool::kRectangle;
     mouse.play(press(left, {10, 10}));
     EXPECT_EQ(surface.item(*app.widget)->fill, kPicked);
     app.transparence();
@@ -124,7 +124,7 @@ TEST_F(Settings, EffacerKeepsEverySetting) {
     mouse.play(drag(left, {10, 10}, {{80, 60}}));
     app.effacer();
     EXPECT_EQ(surface.size(), 0u);
-    EXPECT_EQ(app.figure, 2);
+    EXPECT_EQ(app.figure, tool::kEllipse);
     EXPECT_EQ(app.epaisseur, 8);
     EXPECT_EQ(app.couleur, "#123456");
     EXPECT_EQ(app.couleur1, "#123456");

@@ -1,4 +1,4 @@
-#include "support/app_fixture.h"
+#include "test_support/app_fixture.h"
 
 namespace {
 
@@ -7,7 +7,7 @@ using Commands = AppFixture;
 // Two help lines per "Aide", on top of what is there, centred on x = 260 whatever the
 // screen; the application's fields stay as they were.
 TEST_F(Commands, AideTwiceWritesFourTexts) {
-    app.figure = 1;
+    app.figure = tool::kRectangle;
     mouse.play(gestures::drag(gestures::left, {300, 300}, {{400, 350}}));
     const auto before = fields(app);
     app.Aide();

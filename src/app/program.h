@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/fenetre_principale.h"
+#include "app/main_window.h"
 #include "app/pintavo.h"
 
 namespace platform {
@@ -11,14 +11,14 @@ class Desktop;
 // the window `fenetre`, the screen's size `largeur` by `hauteur`, the canvas `can` in the
 // window's grid, the start-up record `donnees` and the application object `dessin`, whose
 // `run` has been called by the time the constructor returns. The window is not shown yet.
-class programme {
+class program {
   public:
-    explicit programme(platform::Desktop* desktop = nullptr);
+    explicit program(platform::Desktop* desktop = nullptr);
 
-    fenetre_principale fenetre;
+    main_window fenetre;
     const int largeur;
     const int hauteur;
     canvas_view::CanvasView* const can;
-    const donnees_depart donnees;
+    const start_up_record donnees;
     pintavo dessin;
 };

@@ -1,11 +1,11 @@
-#include "app/icone.h"
+#include "app/icon.h"
 
 #include <QDirIterator>
 
-QIcon icone_programme() {
-    QIcon icone;
+QIcon program_icon() {
+    QIcon icon;
     QDirIterator pictures(":/icons", {"*.png"}, QDir::Files, QDirIterator::Subdirectories);
     while (pictures.hasNext())
-        icone.addFile(pictures.next());
-    return icone;
+        icon.addFile(pictures.next());
+    return icon;
 }

@@ -1,4 +1,4 @@
-#include "support/widget_mouse.h"
+#include "test_support/widget_mouse.h"
 
 #include <QApplication>
 #include <QMouseEvent>

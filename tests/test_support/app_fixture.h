@@ -5,17 +5,17 @@
 #include <tuple>
 #include <vector>
 
-#include "app/programme.h"
+#include "app/program.h"
 #include "canvas/surface.h"
-#include "support/scripted_desktop.h"
-#include "support/widget_mouse.h"
+#include "test_support/scripted_desktop.h"
+#include "test_support/widget_mouse.h"
 
 // The real program, started as the start-up routine starts it, with scripted dialogs and
 // a mouse on its canvas.
 class AppFixture : public ::testing::Test {
   public:
     ScriptedDesktop desktop;
-    programme p{&desktop};
+    program p{&desktop};
     pintavo& app = p.dessin;
     canvas::Surface& surface = p.can->surface();
     WidgetMouse mouse{p.can};

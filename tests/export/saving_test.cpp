@@ -11,9 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/app_fixture.h"
-#include "support/case_name.h"
-#include "support/full_disk.h"
+#include "test_support/app_fixture.h"
+#include "test_support/case_name.h"
+#include "test_support/full_disk.h"
 
 namespace {
 
@@ -373,43 +373,58 @@ TEST_F(Saving, ANameThatHoldsNoFileIsLeftAndNamed) {
     EXPECT_EQ(entries(), QStringList{"tube.png"});
 }
 
-// A cancel writes nothing and says nothing; the drawing and the settings stay, and the next
-// "Enregistrer" works as the first.
-TEST_F(Saving, CancelWritesAndShowsNothing) {
-    app.figure = 1;
+struct NothingWrittenCase {
+    const char* what;
+    const char* name;  // the name chosen in the dialog; none when it is cancelled
+    std::vector<std::string> calls;
+    std::size_t messages;
+};
+
+void PrintTo(const NothingWrittenCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class NothingWritten : public Saving, public ::testing::WithParamInterface<NothingWrittenCase> {};
+
+// A save that writes nothing, cancelled or refused, leaves the drawing and the settings as
+// they were, and the next "Enregistrer" works as the first. A cancel says nothing; a refusal
+// says why in one message.
+TEST_P(NothingWritten, LeavesTheDrawingAndTheSettingsAndTheNextSaveWorks) {
+    const NothingWrittenCase& c = GetParam();
+    app.figure = tool::kRectangle;
     mouse.play(drag(left, {300, 300}, {{400, 350}}));
     const auto before = fields(app);
     const auto drawn = surface.size();
-    app.sauvegarder();  // no path scripted: the user cancels
-    EXPECT_EQ(desktop.calls, (std::vector<std::string>{"grab", "dialog"}));
-    EXPECT_TRUE(desktop.messages.empty());
-    EXPECT_TRUE(entries().isEmpty());
+    if (c.name) {
+        save_as(path(c.name));
+    } else {
+        app.sauvegarder();  // no path scripted: the user cancels
+    }
+    EXPECT_EQ(desktop.calls, c.calls);
+    EXPECT_EQ(desktop.messages.size(), c.messages);
+    EXPECT_TRUE(entries().isEmpty()) << entries().join(' ').toStdString();
     EXPECT_EQ(fields(app), before);
     EXPECT_EQ(surface.size(), drawn);
 
     save_as(path("ensuite.png"));
     EXPECT_EQ(content_format(path("ensuite.png")), "png");
+    EXPECT_EQ(desktop.messages.size(), c.messages);
+    EXPECT_EQ(entries(), QStringList{"ensuite.png"});
 }
 
-TEST_F(Saving, AFailedSaveLeavesTheStateAndTheNextSaveWorks) {
-    app.figure = 2;
-    mouse.play(drag(left, {200, 200}, {{260, 250}}));
-    const auto before = fields(app);
-    const auto drawn = surface.size();
-    save_as(path("dessin.xyz"));
-    EXPECT_EQ(desktop.messages.size(), 1u);
-    EXPECT_EQ(fields(app), before);
-    EXPECT_EQ(surface.size(), drawn);
-
-    save_as(path("dessin.png"));
-    EXPECT_EQ(desktop.messages.size(), 1u);
-    EXPECT_EQ(entries(), QStringList{"dessin.png"});
-}
+INSTANTIATE_TEST_SUITE_P(
+    CancelledOrRefused, NothingWritten,
+    ::testing::Values(NothingWrittenCase{"cancelled", nullptr, {"grab", "dialog"}, 0},
+                      NothingWrittenCase{"an unknown extension",
+                                         "dessin.xyz",
+                                         {"grab", "dialog", "write", "message"},
+                                         1}),
+    CaseName());
 
 // Where the screen cannot be read the window paints itself into the box, so the drawing is
 // still in the file, each canvas pixel where the screen would show it.
 TEST_F(Saving, AnUnreadableScreenGivesTheWindowsOwnRendering) {
-    app.figure = 1;
+    app.figure = tool::kRectangle;
     app.epaisseur = 10;
     mouse.play(drag(left, {200, 150}, {{500, 400}}));
     desktop.screen_readable = false;
@@ -445,7 +460,7 @@ TEST_F(Saving, ThePictureIsTakenOnceTheWindowShowsEveryChange) {
                     .convertToFormat(QImage::Format_RGB32);
     };
     const QPoint canvas = p.can->mapTo(&p.fenetre, QPoint(0, 0));
-    app.figure = 1;
+    app.figure = tool::kRectangle;
     app.epaisseur = 10;
     mouse.play(drag(left, {200, 150}, {{500, 400}}));
     QApplication::processEvents();

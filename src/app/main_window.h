@@ -9,17 +9,17 @@
 // or spacing, so that the canvas fills the inner area below the menu bar exactly. Mouse
 // bindings made on it see the canvas's events, in canvas coordinates, once the canvas has
 // delivered them to its items.
-class fenetre_principale : public QWidget {
+class main_window : public QWidget {
   public:
-    fenetre_principale();
+    main_window();
 
     // The window's own background, painted under its children. It is not handed down to
     // them the way a palette would be, so the menu bar keeps the toolkit's colours.
-    void set_fond(const QColor& c);
+    void set_background(const QColor& c);
 
-    QGridLayout* grille() { return grille_; }
-    canvas_view::Bindings& liaisons() { return liaisons_; }
-    void bind(canvas_view::Pattern p, canvas_view::Handler h) { liaisons_.bind(p, std::move(h)); }
+    QGridLayout* grid() { return grid_; }
+    canvas_view::Bindings& bindings() { return bindings_; }
+    void bind(canvas_view::Pattern p, canvas_view::Handler h) { bindings_.bind(p, std::move(h)); }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -30,7 +30,7 @@ class fenetre_principale : public QWidget {
     void changeEvent(QEvent* event) override;
 
   private:
-    QGridLayout* grille_;
-    QColor fond_;
-    canvas_view::Bindings liaisons_;
+    QGridLayout* grid_;
+    QColor background_;
+    canvas_view::Bindings bindings_;
 };

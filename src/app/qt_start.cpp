@@ -1,4 +1,4 @@
-#include "app/demarrage.h"
+#include "app/qt_start.h"
 
 #include <QThreadPool>
 
@@ -24,75 +24,76 @@
 namespace {
 
 // A message of Qt's, kept with what its context says, so that it can be sent on later.
-struct message_qt {
+struct qt_message {
     QtMsgType type;
     std::string file, function, category;
     int line;
     QString text;
-    std::string avant;  // what the libraries wrote to standard error just before it
+    std::string before;  // what the libraries wrote to standard error just before it
 };
 
-std::vector<message_qt>& retenus() {
-    static std::vector<message_qt> m;
+std::vector<qt_message>& held_messages() {
+    static std::vector<qt_message> m;
     return m;
 }
 
 // What the libraries below Qt write straight to standard error while the display is being
 // opened, as the Wayland client library does when it finds no session, goes to a file in
 // memory instead, so that a program that cannot start says why in its own words only.
-class erreurs_retenues {
+class held_stderr {
   public:
-    erreurs_retenues() {
+    held_stderr() {
         std::fflush(stderr);
-        fichier_ = memfd_create("pintavo-stderr", MFD_CLOEXEC);
-        if (fichier_ < 0) return;  // then they are not held back
-        sortie_ = dup(STDERR_FILENO);
-        if (sortie_ < 0 || dup2(fichier_, STDERR_FILENO) < 0) rendre(false);
+        file_ = memfd_create("pintavo-stderr", MFD_CLOEXEC);
+        if (file_ < 0) return;  // then they are not held back
+        own_stderr_ = dup(STDERR_FILENO);
+        if (own_stderr_ < 0 || dup2(file_, STDERR_FILENO) < 0) give_back(false);
     }
-    ~erreurs_retenues() { rendre(true); }
-    erreurs_retenues(const erreurs_retenues&) = delete;
-    erreurs_retenues& operator=(const erreurs_retenues&) = delete;
+    ~held_stderr() { give_back(true); }
+    held_stderr(const held_stderr&) = delete;
+    held_stderr& operator=(const held_stderr&) = delete;
 
     // What the libraries wrote since the last call.
-    std::string nouveau() {
-        if (fichier_ < 0) return {};
+    std::string fresh() {
+        if (file_ < 0) return {};
         std::fflush(stderr);
         std::string out;
-        char morceau[4096];
-        for (ssize_t n; (n = pread(fichier_, morceau, sizeof morceau, lu_)) > 0; lu_ += n)
-            out.append(morceau, std::size_t(n));
+        char chunk[4096];
+        for (ssize_t n; (n = pread(file_, chunk, sizeof chunk, read_)) > 0; read_ += n)
+            out.append(chunk, std::size_t(n));
         return out;
     }
 
     // Standard error is the program's own again; what was held goes to it, or is dropped.
-    void rendre(bool envoyer) {
-        if (fichier_ < 0) return;
+    void give_back(bool send) {
+        if (file_ < 0) return;
         std::fflush(stderr);
-        if (sortie_ >= 0) {
-            dup2(sortie_, STDERR_FILENO);
-            close(sortie_);
+        if (own_stderr_ >= 0) {
+            dup2(own_stderr_, STDERR_FILENO);
+            close(own_stderr_);
         }
-        if (envoyer && sortie_ >= 0) {
-            char morceau[4096];
+        if (send && own_stderr_ >= 0) {
+            char chunk[4096];
             ssize_t n;
-            for (off_t lu = 0; (n = pread(fichier_, morceau, sizeof morceau, lu)) > 0; lu += n) {
-                if (write(STDERR_FILENO, morceau, std::size_t(n)) != n) break;
+            for (off_t offset = 0; (n = pread(file_, chunk, sizeof chunk, offset)) > 0;
+                 offset += n) {
+                if (write(STDERR_FILENO, chunk, std::size_t(n)) != n) break;
             }
         }
-        close(fichier_);
-        fichier_ = sortie_ = -1;
+        close(file_);
+        file_ = own_stderr_ = -1;
     }
 
   private:
-    int fichier_ = -1;
-    int sortie_ = -1;
-    off_t lu_ = 0;  // how much of the file nouveau has given
+    int file_ = -1;
+    int own_stderr_ = -1;
+    off_t read_ = 0;  // how much of the file fresh has given
 };
 
-erreurs_retenues* erreurs = nullptr;
+held_stderr* held = nullptr;
 
-bool dit(const QString& fragment) {
-    for (const message_qt& m : retenus()) {
+bool said(const QString& fragment) {
+    for (const qt_message& m : held_messages()) {
         if (m.text.contains(fragment)) return true;
     }
     return false;
@@ -101,33 +102,33 @@ bool dit(const QString& fragment) {
 // No platform could start because none reached its display: Qt's X11 platform found no X
 // server, its Wayland platform no compositor, and no platform that Qt was asked for was
 // missing. Any other failure is told in Qt's own words.
-bool sans_affichage() {
-    const bool aucun_serveur =
-        dit("could not connect to display") || dit("Failed to create wl_display");
-    return aucun_serveur && !dit("Could not find the Qt platform plugin");
+bool no_display() {
+    const bool no_server =
+        said("could not connect to display") || said("Failed to create wl_display");
+    return no_server && !said("Could not find the Qt platform plugin");
 }
 
 // An X server that refuses a connection gives its reason, as "Authorization required, but
 // no authorization protocol specified", and the X client library writes it to standard
 // error, just before Qt says that it could not connect: it goes on one line.
-std::string raison_du_serveur() {
-    for (const message_qt& m : retenus()) {
+std::string server_reason() {
+    for (const qt_message& m : held_messages()) {
         if (!m.text.contains("could not connect to display")) continue;
-        QString raison = QString::fromLocal8Bit(m.avant).simplified();
-        return raison.toStdString();
+        QString reason = QString::fromLocal8Bit(m.before).simplified();
+        return reason.toStdString();
     }
     return {};
 }
 
 // Qt's messages as its own output would show them, one line each, blank lines left out.
-std::string raisons_qt() {
+std::string qt_reasons() {
     std::string out;
-    for (const message_qt& m : retenus()) {
-        const QString prefixe = m.category.empty() || m.category == "default"
-                                    ? QString()
-                                    : QString::fromStdString(m.category) + ": ";
-        for (const QString& ligne : m.text.split('\n', Qt::SkipEmptyParts))
-            out += (prefixe + ligne.trimmed() + '\n').toStdString();
+    for (const qt_message& m : held_messages()) {
+        const QString prefix = m.category.empty() || m.category == "default"
+                                   ? QString()
+                                   : QString::fromStdString(m.category) + ": ";
+        for (const QString& text_line : m.text.split('\n', Qt::SkipEmptyParts))
+            out += (prefix + text_line.trimmed() + '\n').toStdString();
     }
     return out;
 }
@@ -137,25 +138,25 @@ std::string raisons_qt() {
 // messages are held back: a fatal one ends the program at once with status 1, in one line
 // in French where no display could be opened, else with Qt's reasons below that line.
 // Otherwise they are sent on as they came.
-void retenir(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    retenus().push_back({type, context.file ? context.file : "",
-                         context.function ? context.function : "",
-                         context.category ? context.category : "", context.line, text,
-                         erreurs ? erreurs->nouveau() : std::string()});
+void hold_message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    held_messages().push_back({type, context.file ? context.file : "",
+                               context.function ? context.function : "",
+                               context.category ? context.category : "", context.line, text,
+                               held ? held->fresh() : std::string()});
     if (type != QtFatalMsg) return;
-    if (erreurs) erreurs->rendre(false);
-    if (sans_affichage()) {
-        const std::string raison = raison_du_serveur();
-        if (raison.empty()) {
+    if (held) held->give_back(false);
+    if (no_display()) {
+        const std::string reason = server_reason();
+        if (reason.empty()) {
             std::fputs("pintavo\u00a0: aucun affichage n\u2019a pu \u00eatre ouvert.\n", stderr);
         } else {
             std::fprintf(stderr,
                          "pintavo\u00a0: le serveur X a refus\u00e9 la connexion\u00a0: %s\n",
-                         raison.c_str());
+                         reason.c_str());
         }
     } else {
         std::fputs("pintavo\u00a0: Qt n\u2019a pas pu d\u00e9marrer\u00a0:\n", stderr);
-        std::fputs(raisons_qt().c_str(), stderr);
+        std::fputs(qt_reasons().c_str(), stderr);
     }
     std::fflush(stderr);
     // The half-built application must not be torn down.
@@ -166,27 +167,27 @@ void retenir(QtMsgType type, const QMessageLogContext& context, const QString& t
 // program that cannot get memory or a thread, as under a tight `ulimit`, has met a limit
 // and not a fault of its own: it ends with one line and status 1, where the standard
 // library would abort and leave a core file. Any other exception is a fault, and aborts.
-[[noreturn]] void fin_sans_ressources() {
-    const char* quoi = nullptr;
+[[noreturn]] void exit_short_of_resources() {
+    const char* what = nullptr;
     if (const std::exception_ptr e = std::current_exception()) {
         try {
             std::rethrow_exception(e);
         } catch (const std::bad_alloc&) {
-            quoi = "la m\u00e9moire que le syst\u00e8me accorde au programme ne suffit";
-        } catch (const std::system_error& erreur) {
-            const int code = erreur.code().value();
-            if (erreur.code().category() == std::generic_category() &&
+            what = "la m\u00e9moire que le syst\u00e8me accorde au programme ne suffit";
+        } catch (const std::system_error& error) {
+            const int code = error.code().value();
+            if (error.code().category() == std::generic_category() &&
                 (code == EAGAIN || code == ENOMEM)) {
-                quoi =
+                what =
                     "les fils d\u2019ex\u00e9cution que le syst\u00e8me accorde au programme ne "
                     "suffisent";
             }
         } catch (...) {
         }
     }
-    if (!quoi) std::abort();
-    if (erreurs) erreurs->rendre(false);
-    std::fprintf(stderr, "pintavo\u00a0: %s pas.\n", quoi);
+    if (!what) std::abort();
+    if (held) held->give_back(false);
+    std::fprintf(stderr, "pintavo\u00a0: %s pas.\n", what);
     std::_Exit(1);
 }
 
@@ -196,20 +197,20 @@ void retenir(QtMsgType type, const QMessageLogContext& context, const QString& t
 // that, the dialog or a thread's event loop would fail when the user reaches it, GLib's
 // with a trap that leaves a core file: the program does not start instead. Any process may
 // raise its own limit up to the system's hard limit.
-constexpr rlim_t kFichiers = 32;
+constexpr rlim_t kOpenFiles = 32;
 
-void exiger_des_fichiers() {
-    rlimit fichiers;
-    if (getrlimit(RLIMIT_NOFILE, &fichiers) != 0 || fichiers.rlim_cur >= kFichiers) return;
-    if (fichiers.rlim_max >= kFichiers) {
-        fichiers.rlim_cur = kFichiers;
-        if (setrlimit(RLIMIT_NOFILE, &fichiers) == 0) return;
+void require_open_files() {
+    rlimit files;
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur >= kOpenFiles) return;
+    if (files.rlim_max >= kOpenFiles) {
+        files.rlim_cur = kOpenFiles;
+        if (setrlimit(RLIMIT_NOFILE, &files) == 0) return;
     }
     std::fprintf(stderr,
                  "pintavo\u00a0: le syst\u00e8me n\u2019accorde au programme que %llu fichiers "
                  "ouverts \u00e0 la fois, et il lui en faut %llu.\n",
-                 static_cast<unsigned long long>(fichiers.rlim_max),
-                 static_cast<unsigned long long>(kFichiers));
+                 static_cast<unsigned long long>(files.rlim_max),
+                 static_cast<unsigned long long>(kOpenFiles));
     std::exit(1);
 }
 
@@ -240,36 +241,36 @@ void require_address_space() {
 // which hangs start-up where its thread cannot start, and the save dialog's reader of
 // folders. Where the system limits processes or address space, they are tried at once
 // before Qt starts: where they cannot all run, the program does not start.
-constexpr int kFils = 3;
+constexpr int kThreads = 3;
 
-void exiger_des_fils() {
+void require_threads() {
     // The threads tried wait until they are told to go, which the mutex guards.
     struct GoSignal {
-        base::Mutex verrou;
-        std::condition_variable fin;
-        bool partir GUARDED_BY(verrou) = false;
+        base::Mutex lock;
+        std::condition_variable told;
+        bool given GUARDED_BY(lock) = false;
     } go;
-    std::vector<std::thread> fils;
-    bool manque = false;
-    for (int i = 0; i < kFils && !manque; ++i) {
+    std::vector<std::thread> threads;
+    bool short_of_threads = false;
+    for (int i = 0; i < kThreads && !short_of_threads; ++i) {
         try {
-            fils.emplace_back([&go] {
-                const base::MutexLock attente(go.verrou);
-                while (!go.partir)
-                    go.verrou.wait(go.fin);
+            threads.emplace_back([&go] {
+                const base::MutexLock waiting(go.lock);
+                while (!go.given)
+                    go.lock.wait(go.told);
             });
         } catch (const std::system_error&) {
-            manque = true;
+            short_of_threads = true;
         }
     }
     {
-        const base::MutexLock fini(go.verrou);
-        go.partir = true;
+        const base::MutexLock guard(go.lock);
+        go.given = true;
     }
-    go.fin.notify_all();
-    for (std::thread& f : fils)
+    go.told.notify_all();
+    for (std::thread& f : threads)
         f.join();
-    if (manque) {
+    if (short_of_threads) {
         std::fputs(
             "pintavo\u00a0: les fils d\u2019ex\u00e9cution que le syst\u00e8me accorde au "
             "programme ne suffisent pas.\n",
@@ -289,60 +290,61 @@ void exiger_des_fils() {
 // connection instead. A thread's stack reserves as much as the limit on the main thread's,
 // 8 MiB as Debian sets it, though no thread of the program's or Qt's goes deep: under a
 // limit they get the 2 MiB that glibc gives where the stack is not limited.
-void tenir_dans_les_limites() {
-    exiger_des_fichiers();
+void fit_within_limits() {
+    require_open_files();
     require_address_space();
-    rlimit processus = {RLIM_INFINITY, RLIM_INFINITY}, espace = processus;
-    getrlimit(RLIMIT_NPROC, &processus);
-    getrlimit(RLIMIT_AS, &espace);
-    if (processus.rlim_cur != RLIM_INFINITY && espace.rlim_cur == RLIM_INFINITY) exiger_des_fils();
-    if (espace.rlim_cur == RLIM_INFINITY) return;
-    constexpr int kArenes = 2;
-    mallopt(M_ARENA_MAX, kArenes);
+    rlimit processes = {RLIM_INFINITY, RLIM_INFINITY}, address_space = processes;
+    getrlimit(RLIMIT_NPROC, &processes);
+    getrlimit(RLIMIT_AS, &address_space);
+    if (processes.rlim_cur != RLIM_INFINITY && address_space.rlim_cur == RLIM_INFINITY)
+        require_threads();
+    if (address_space.rlim_cur == RLIM_INFINITY) return;
+    constexpr int kArenas = 2;
+    mallopt(M_ARENA_MAX, kArenas);
     qputenv("QT_XCB_NO_MITSHM", "1");
-    constexpr std::size_t kPile = 2 << 20;
-    pthread_attr_t defaut;
-    if (pthread_getattr_default_np(&defaut) == 0) {
-        std::size_t pile = 0;
-        if (pthread_attr_getstacksize(&defaut, &pile) == 0 && pile > kPile &&
-            pthread_attr_setstacksize(&defaut, kPile) == 0) {
-            pthread_setattr_default_np(&defaut);
+    constexpr std::size_t kStack = 2 << 20;
+    pthread_attr_t defaults;
+    if (pthread_getattr_default_np(&defaults) == 0) {
+        std::size_t stack = 0;
+        if (pthread_attr_getstacksize(&defaults, &stack) == 0 && stack > kStack &&
+            pthread_attr_setstacksize(&defaults, kStack) == 0) {
+            pthread_setattr_default_np(&defaults);
         }
-        pthread_attr_destroy(&defaut);
+        pthread_attr_destroy(&defaults);
     }
-    exiger_des_fils();
+    require_threads();
 }
 
 }  // namespace
 
-std::unique_ptr<QApplication> demarrer_qt(int& argc, char** argv) {
-    std::set_terminate(fin_sans_ressources);
-    tenir_dans_les_limites();
+std::unique_ptr<QApplication> start_qt(int& argc, char** argv) {
+    std::set_terminate(exit_short_of_resources);
+    fit_within_limits();
     std::unique_ptr<QApplication> app;
     {
-        erreurs_retenues retenues;
-        erreurs = &retenues;
-        const QtMessageHandler avant = qInstallMessageHandler(retenir);
+        held_stderr held_now;
+        held = &held_now;
+        const QtMessageHandler previous_handler = qInstallMessageHandler(hold_message);
         app = std::make_unique<QApplication>(argc, argv);
-        qInstallMessageHandler(avant);
-        erreurs = nullptr;
+        qInstallMessageHandler(previous_handler);
+        held = nullptr;
     }
-    for (const message_qt& m : retenus()) {
+    for (const qt_message& m : held_messages()) {
         const QMessageLogContext context(m.file.c_str(), m.line, m.function.c_str(),
                                          m.category.c_str());
         qt_message_output(m.type, context, m.text);
     }
-    retenus().clear();
+    held_messages().clear();
 
     // Qt converts large pictures, such as the screen's for a save, on the threads of its
     // pool, and waits for each part: a part whose thread the system would not start is
     // never done, and the program hangs. Where the system limits processes or address
     // space, Qt's pool has one thread, which the program starts at the first conversion as
     // it would any, and keeps the wait short of a hang as long as that one starts.
-    rlimit processus = {RLIM_INFINITY, RLIM_INFINITY}, espace = processus;
-    getrlimit(RLIMIT_NPROC, &processus);
-    getrlimit(RLIMIT_AS, &espace);
-    if (processus.rlim_cur != RLIM_INFINITY || espace.rlim_cur != RLIM_INFINITY)
+    rlimit processes = {RLIM_INFINITY, RLIM_INFINITY}, address_space = processes;
+    getrlimit(RLIMIT_NPROC, &processes);
+    getrlimit(RLIMIT_AS, &address_space);
+    if (processes.rlim_cur != RLIM_INFINITY || address_space.rlim_cur != RLIM_INFINITY)
         QThreadPool::globalInstance()->setMaxThreadCount(1);
 
     // Qt merges pointer motions that come faster than it handles them, so that a fast

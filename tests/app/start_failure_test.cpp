@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "support/case_name.h"
+#include "test_support/case_name.h"
 
 namespace {
 
