@@ -3,16 +3,11 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "app/codes.h"
 #include "render/compositor.h"
 #include "render/raster/surface_paint.h"
 
 namespace bench {
-namespace {
-
-// The tag of the moving group, as the drawing window names it.
-constexpr const char* kGroup = "OME";
-
-}  // namespace
 
 PintavoPeer::PintavoPeer() : view_("white"), first_(view_.surface().next_id()) {}
 
@@ -60,32 +55,32 @@ std::optional<Index> PintavoPeer::item_at(canvas::Point p) {
 
 void PintavoPeer::tag_overlapping(const canvas::Box& box) {
     // The surface takes the corners as whole pixels, as a right press gives them.
-    view_.surface().add_tag_overlapping(kGroup, {canvas::Coord(box.x1), canvas::Coord(box.y1)},
+    view_.surface().add_tag_overlapping(kMovingGroup, {canvas::Coord(box.x1), canvas::Coord(box.y1)},
                                         {canvas::Coord(box.x0), canvas::Coord(box.y0)});
 }
 
 void PintavoPeer::tag(Index item) {
-    view_.surface().add_tag(first_ + item, kGroup);
+    view_.surface().add_tag(first_ + item, kMovingGroup);
 }
 
 std::vector<Index> PintavoPeer::tagged() const {
     std::vector<Index> out;
-    for (const canvas::ItemId id : view_.surface().with_tag(kGroup))
+    for (const canvas::ItemId id : view_.surface().with_tag(kMovingGroup))
         out.push_back(Index(id - first_));
     std::sort(out.begin(), out.end());
     return out;
 }
 
 void PintavoPeer::raise_tagged() {
-    view_.surface().raise(kGroup);
+    view_.surface().raise(kMovingGroup);
 }
 
 void PintavoPeer::move_tagged(int dx, int dy) {
-    view_.surface().move(kGroup, dx, dy);
+    view_.surface().move(kMovingGroup, dx, dy);
 }
 
 void PintavoPeer::untag() {
-    view_.surface().remove_tag(kGroup);
+    view_.surface().remove_tag(kMovingGroup);
 }
 
 void PintavoPeer::delete_all() {

@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/codes.h"
 #include "app/program.h"
 #include "app/qt_start.h"
 #include "bench/drawings/item_mix.h"
@@ -342,7 +343,7 @@ int main(int argc, char** argv) {
                         plans[k].n > 0 ? bench::make_drawing(plans[k].drawing, plans[k].n)
                                        : std::vector<bench::MixItem>{};
                     s.program = std::make_unique<program>();
-                    s.program->dessin.figure = 3;  // freehand, for the left button's line
+                    s.program->dessin.figure = tool::kFreehandLine;  // for the left button's line
                     canvas::Surface& surface = s.program->can->surface();
                     for (const bench::MixItem& item : items) {
                         const canvas::Point pts[] = {item.a, item.b};
