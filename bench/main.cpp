@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryFile>
@@ -79,6 +81,7 @@ bool measure_scaled(double ratio, const std::vector<std::string>& arguments,
     out_file.close();
     QStringList args = {QString("--at-ratio=%1").arg(ratio),
                         "--results-out=" + out_file.fileName()};
+    QString scaled_out;
     for (const std::string& a : arguments) {
         if (starts_with(a, "--scaled=")) continue;
         if (starts_with(a, "--benchmark_out=")) {
@@ -87,6 +90,7 @@ bool measure_scaled(double ratio, const std::vector<std::string>& arguments,
             const std::string suffix = bench::ratio_suffix(ratio);
             out.insert(dot == std::string::npos || dot < out.rfind('/') ? out.size() : dot, suffix);
             args << QString::fromStdString(out);
+            scaled_out = QString::fromStdString(out.substr(std::strlen("--benchmark_out=")));
             continue;
         }
         args << QString::fromStdString(a);
@@ -97,6 +101,9 @@ bool measure_scaled(double ratio, const std::vector<std::string>& arguments,
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
         child.exitCode() != 0)
         return false;
+    // Google Benchmark opens its output before it finds that a filter picks none of the
+    // scaled screen's rows, and leaves the file empty, which no reader of results takes.
+    if (!scaled_out.isEmpty() && QFileInfo(scaled_out).size() == 0) QFile::remove(scaled_out);
     return results.load(out_file.fileName().toStdString());
 }
 
