@@ -108,8 +108,4 @@ double ConvexPolygon::shared_share(int x, int y, const ConvexPolygon* other) con
     return n < 3 ? 0 : std::min(1.0, std::abs(twice_signed_area(*from, n)) / 2);
 }
 
-double ConvexPolygon::area() const {
-    return empty() ? 0 : std::abs(twice_signed_area(corners_, count_)) / 2;
-}
-
 }  // namespace render::coverage

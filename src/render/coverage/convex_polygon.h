@@ -26,7 +26,6 @@ class ConvexPolygon {
     // The corners go round either way; more than kMostCorners are not taken.
     explicit ConvexPolygon(std::span<const Vertex> corners);
 
-    std::span<const Vertex> corners() const { return {corners_.data(), count_}; }
     bool empty() const { return count_ < 3; }
     // The share of pixel (x, y) that it covers, from 0 to 1: exactly 0 or 1 where the pixel
     // lies wholly outside or inside it.
@@ -46,7 +45,6 @@ class ConvexPolygon {
         }
         return !empty();
     }
-    double area() const;
 
   private:
     // An edge's line, inside where nx x + ny y - c >= 0, (nx, ny) a unit vector; `reach` is

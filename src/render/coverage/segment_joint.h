@@ -34,9 +34,6 @@ class SegmentJoint {
     // on from another and has two points.
     SegmentJoint(const QTransform& to_device, const canvas::ItemRef& segment);
 
-    // The pixels that the joint may change lie in here.
-    QRect reach() const { return reach_; }
-
     struct Mended {
         int x, y;
         double share;  // of the pixel that the later band is to cover over the earlier's paint

@@ -300,15 +300,6 @@ void OcclusionMap::cover_sector(const canvas::ItemRef& item, const QRect& active
     }
 }
 
-// A long stroke's box meets many regions that the stroke itself passes far from. A text's
-// ink reaches beyond its drawn area, so a text is taken to reach all of its box.
-bool paints_into(const canvas::ItemRef& item, const QRect& region) {
-    const canvas::Box around = canvas_box(region).widened(kPaintSlack);
-    return item.kind == canvas::Kind::text || canvas::overlaps(item.shape(), around) ||
-           item.joint_bounds(false).intersects(around) ||
-           item.joint_bounds(true).intersects(around);
-}
-
 std::vector<canvas::ItemRef> visible_items(std::vector<canvas::ItemRef> items, const QRect& region,
                                            double scale) {
     OcclusionMap occlusion(region, scale);

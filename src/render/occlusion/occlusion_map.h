@@ -98,7 +98,4 @@ std::vector<canvas::ItemRef> visible_items(std::vector<canvas::ItemRef> bottom_f
 std::vector<canvas::ItemRef> visible_items(std::vector<canvas::ItemRef> bottom_first,
                                            OcclusionMap& occlusion);
 
-// Whether the item's paint can fall into the device rectangle.
-bool paints_into(const canvas::ItemRef& item, const QRect& region);
-
 }  // namespace render
