@@ -30,12 +30,6 @@ QRect pixels_around(std::span<const Vertex> points) {
                  QPoint(int(std::floor(x1)), int(std::floor(y1))));
 }
 
-// Whether the rectangle holds the pixel: QRect's own test is a call into Qt, and is asked
-// for every pixel along a joint.
-bool holds(const QRect& r, int x, int y) {
-    return x >= r.left() && x <= r.right() && y >= r.top() && y <= r.bottom();
-}
-
 }  // namespace
 
 SegmentJoint::SegmentJoint(const QTransform& to_device, const canvas::ItemRef& segment) {

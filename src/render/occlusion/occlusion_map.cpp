@@ -256,7 +256,7 @@ bool OcclusionMap::admit(const canvas::ItemRef& item, QRect* shows) {
     const QRect joint =
         item.continues_from ? device_rect(inner_joint(item), region_, scale_) : QRect();
     auto share_at = [&](int x, int y) {
-        return joint.contains(x, y) ? 0.0 : least_share(*band, x, y);
+        return holds(joint, x, y) ? 0.0 : least_share(*band, x, y);
     };
     auto cover = [&](const Run& r) {
         for (int x = r.x0; x < r.x1; x += 64) {

@@ -30,6 +30,12 @@ QRect device_rect(const canvas::Box& paint_bounds, const QRect& limit, double sc
 // The canvas box that a rectangle of device pixels covers.
 canvas::Box canvas_box(const QRect& pixels, double scale = 1);
 
+// Whether the rectangle holds the device pixel: QRect's own test is a call into Qt, and the
+// loops over a joint's pixels ask it of every one.
+inline bool holds(const QRect& r, int x, int y) {
+    return x >= r.left() && x <= r.right() && y >= r.top() && y <= r.bottom();
+}
+
 // What a painter on an image of device pixels, whose top-left pixel is device pixel
 // `origin`, takes as its transform to paint in canvas coordinates.
 QTransform canvas_to_device(double scale, QPoint origin = {});
