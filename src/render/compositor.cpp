@@ -252,17 +252,12 @@ void Compositor::paint(QPainter& screen, const QRegion& region) {
         work_.items_painted += paint_over(frame_, base_, culled, clip());
     }
     screen.setCompositionMode(QPainter::CompositionMode_Source);
-    if (ratio == 1) {
-        for (const QRect& r : region)
-            screen.drawImage(QRectF(r), shown, QRectF(r));
-    } else {
-        // The images are drawn in device pixels, which a logical rectangle at a fractional
-        // ratio would not fall on, and a transform whose scale comes back to one within
-        // Qt's fuzz copies them one to one.
-        screen.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-        for (const QRect& r : device)
-            screen.drawImage(QRectF(r), shown, QRectF(r));
-    }
+    // The images are drawn in device pixels, which a logical rectangle at a fractional ratio
+    // would not fall on, and a transform whose scale comes back to one within Qt's fuzz
+    // copies them one to one. At a ratio of 1 the device region is the paint's own.
+    if (ratio != 1) screen.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    for (const QRect& r : device)
+        screen.drawImage(QRectF(r), shown, QRectF(r));
     if (layer) {
         screen.setCompositionMode(QPainter::CompositionMode_SourceOver);
         screen.setClipRegion(device);

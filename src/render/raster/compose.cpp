@@ -281,13 +281,9 @@ std::size_t paint_items(QImage& image, std::span<const canvas::ItemRef> bottom_f
         if (&target == &image && scale == 1) {
             QPainter p(&image);
             p.setRenderHint(QPainter::Antialiasing, true);
-            // A freehand motion comes here for one segment; a transform more than the shift to
-            // the pixels' centres would cost it time.
-            if (origin.isNull()) {
-                p.translate(kPixelCentre, kPixelCentre);
-            } else {
-                p.setWorldTransform(canvas_to_device(1, origin));
-            }
+            // A freehand motion comes here for one segment: at a scale of 1 the transform is
+            // a shift alone, which costs the paint nothing.
+            p.setWorldTransform(canvas_to_device(1, origin));
             return paint_all(p);
         }
         PartPainter painter(target, part);
