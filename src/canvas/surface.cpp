@@ -614,7 +614,8 @@ std::vector<ItemId> Surface::items_overlapping(const Box& box) const {
 // the descent; the few items far off, which belong to no block, are merged in by key.
 void Surface::items_from_top(const Box& region, const std::function<void(const ItemRef&)>& visit,
                              const std::function<void(Box&)>& narrow, std::uint64_t below) const {
-    // Putting items back from a band thread would race with the others: the caller settles.
+    // Putting items back from a thread of the strip pool would race with the others: the caller
+    // settles.
     if (below > settled_below_) {
         std::fputs("Surface::items_from_top: the items searched are not settled\n", stderr);
         std::abort();

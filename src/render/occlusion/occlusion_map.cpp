@@ -25,7 +25,7 @@ using scan::touched_runs;
 
 // Where a segment meets the one it goes on from, its paint along the two ends is mended to
 // cover (u - a) / (1 - a) of each pixel over what the earlier one left (see
-// coverage::SegmentJoint), u what the two and the joint's sector cover, a what the earlier
+// coverage::SegmentJoint), u what the two and the joint's triangle cover, a what the earlier
 // one does. That is no less than its band's share b, but where the two bands overlap by more
 // than a b: on the inside of a bend, along the inner halves of the two ends, whose box this
 // is.

@@ -75,7 +75,8 @@ class OcclusionMap {
     // bounding rectangle, kept only once an item has covered one in part: 255 at first, and
     // the pixel occluded once it is 1 or less.
     void cover_in_part(int row, int x, double share);
-    // What a segment's round joint with the one it goes on from covers, wholly or in part.
+    // What the triangle that fills a gentle bend's wedge between a segment and the one it
+    // goes on from covers, wholly or in part (see canvas::joint_corners).
     void cover_sector(const canvas::ItemRef& item, const QRect& active);
     std::vector<std::uint8_t> leeway_;
     // Pixels not yet occluded, in each row and in all: deep in a pile most rows are wholly
