@@ -9,17 +9,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <latch>
 #include <new>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
-
-#include "base/mutex.h"
 
 namespace {
 
@@ -239,35 +237,28 @@ void require_address_space() {
 // The threads that Qt starts besides the event loop's and waits on: the reader of the
 // display's events, the connection to the session's bus, which the menu bar asks for and
 // which hangs start-up where its thread cannot start, and the save dialog's reader of
-// folders. Where the system limits processes or address space, they are tried at once
+// folders. Where the system limits processes to few or address space, they are tried at once
 // before Qt starts: where they cannot all run, the program does not start.
 constexpr int kThreads = 3;
+// Linux gives every login a limit on processes, which counts threads, of half the kernel's
+// own limit on threads: 4096 on a machine of 1 GiB, and more on any larger one. A limit below
+// it was set on purpose, as schools and shared machines do, and is one that a few threads
+// may meet.
+constexpr rlim_t kFewProcesses = 4096;
 
 void require_threads() {
-    // The threads tried wait until they are told to go, which the mutex guards.
-    struct GoSignal {
-        base::Mutex lock;
-        std::condition_variable told;
-        bool given GUARDED_BY(lock) = false;
-    } go;
+    // The threads tried wait until they are told to go, so that all of them run at once.
+    std::latch go(1);
     std::vector<std::thread> threads;
     bool short_of_threads = false;
     for (int i = 0; i < kThreads && !short_of_threads; ++i) {
         try {
-            threads.emplace_back([&go] {
-                const base::MutexLock waiting(go.lock);
-                while (!go.given)
-                    go.lock.wait(go.told);
-            });
+            threads.emplace_back([&go] { go.wait(); });
         } catch (const std::system_error&) {
             short_of_threads = true;
         }
     }
-    {
-        const base::MutexLock guard(go.lock);
-        go.given = true;
-    }
-    go.told.notify_all();
+    go.count_down();
     for (std::thread& f : threads)
         f.join();
     if (short_of_threads) {
@@ -290,15 +281,18 @@ void require_threads() {
 // connection instead. A thread's stack reserves as much as the limit on the main thread's,
 // 8 MiB as Debian sets it, though no thread of the program's or Qt's goes deep: under a
 // limit they get the 2 MiB that glibc gives where the stack is not limited.
-void fit_within_limits() {
+//
+// Gives whether the system limits processes or address space.
+bool fit_within_limits() {
     require_open_files();
     require_address_space();
     rlimit processes = {RLIM_INFINITY, RLIM_INFINITY}, address_space = processes;
     getrlimit(RLIMIT_NPROC, &processes);
     getrlimit(RLIMIT_AS, &address_space);
-    if (processes.rlim_cur != RLIM_INFINITY && address_space.rlim_cur == RLIM_INFINITY)
-        require_threads();
-    if (address_space.rlim_cur == RLIM_INFINITY) return;
+    const bool few_processes = processes.rlim_cur < kFewProcesses;
+    const bool limited_space = address_space.rlim_cur != RLIM_INFINITY;
+    if (few_processes || limited_space) require_threads();
+    if (!limited_space) return few_processes;
     constexpr int kArenas = 2;
     mallopt(M_ARENA_MAX, kArenas);
     qputenv("QT_XCB_NO_MITSHM", "1");
@@ -312,14 +306,14 @@ void fit_within_limits() {
         }
         pthread_attr_destroy(&defaults);
     }
-    require_threads();
+    return true;
 }
 
 }  // namespace
 
 std::unique_ptr<QApplication> start_qt(int& argc, char** argv) {
     std::set_terminate(exit_short_of_resources);
-    fit_within_limits();
+    const bool limited = fit_within_limits();
     std::unique_ptr<QApplication> app;
     {
         held_stderr held_now;
@@ -338,14 +332,10 @@ std::unique_ptr<QApplication> start_qt(int& argc, char** argv) {
 
     // Qt converts large pictures, such as the screen's for a save, on the threads of its
     // pool, and waits for each part: a part whose thread the system would not start is
-    // never done, and the program hangs. Where the system limits processes or address
+    // never done, and the program hangs. Where the system limits processes to few or address
     // space, Qt's pool has one thread, which the program starts at the first conversion as
     // it would any, and keeps the wait short of a hang as long as that one starts.
-    rlimit processes = {RLIM_INFINITY, RLIM_INFINITY}, address_space = processes;
-    getrlimit(RLIMIT_NPROC, &processes);
-    getrlimit(RLIMIT_AS, &address_space);
-    if (processes.rlim_cur != RLIM_INFINITY || address_space.rlim_cur != RLIM_INFINITY)
-        QThreadPool::globalInstance()->setMaxThreadCount(1);
+    if (limited) QThreadPool::globalInstance()->setMaxThreadCount(1);
 
     // Qt merges pointer motions that come faster than it handles them, so that a fast
     // freehand line would cut corners and a fast drag would skip positions. Every motion is
