@@ -130,13 +130,10 @@ int main(int argc, char** argv) {
     bench::Settings settings;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg.rfind("--sizes=", 0) == 0) {
+        if (starts_with(arg, "--sizes=") && !numbers(arg.c_str() + 8).empty()) {
             settings.sizes.clear();
-            for (const char* p = arg.c_str() + 8; *p;) {
-                char* end = nullptr;
-                settings.sizes.push_back(std::strtoull(p, &end, 10));
-                p = *end == ',' ? end + 1 : end;
-            }
+            for (const double n : numbers(arg.c_str() + 8))
+                settings.sizes.push_back(std::size_t(n));
         } else if (arg == "--scene-at-million=run") {
             settings.scene_at_million = bench::Settings::SceneAtMillion::run;
         } else if (arg == "--scene-at-million=skip") {

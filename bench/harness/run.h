@@ -168,7 +168,6 @@ class Run {
     static std::string part_figures(const char* part, Samples& samples);
 
     Result& result() { return result_; }
-    Drawing drawing() const { return case_.drawing; }
     void add_sample(double us) { samples_.add(us); }
 
   private:
