@@ -32,7 +32,6 @@ class Window {
   public:
     Window(XSession& x, const QString& binary, double ratio);
 
-    ProgramWindow& program() { return w_; }
     double ratio() const { return ratio_; }
 
     // Chooses "figures" → "ligne" and the thickness in "Epaisseur"; false when the menu does

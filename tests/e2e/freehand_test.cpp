@@ -10,18 +10,11 @@
 
 #include "e2e/colours.h"
 #include "e2e/freehand_lines.h"
+#include "test_support/pixel_ratios.h"
 
 namespace {
 
 using freehand::Points;
-
-struct Ratio {
-    const char* name;
-    double ratio;  // QT_SCALE_FACTOR: the screen's pixels across each of the window's own
-};
-void PrintTo(const Ratio& r, std::ostream* os) {
-    *os << r.name;
-}
 
 // A line as drawn in the first row, in the window's own pixels. Each thickness has a row of
 // its own, 100 lower than the last: from 80, below the menu bar, to 380, which the screen
@@ -134,7 +127,9 @@ std::string rgb(QRgb c) {
 // Freehand lines at every thickness, a line item a motion, on the real program at a pixel
 // ratio: the segments meet as one stroke, with no lighter seam where one ends and the next
 // begins, and no notch on the outside of a bend.
-class FreehandLines : public ::testing::TestWithParam<Ratio> {
+// Each screen's ratio is the QT_SCALE_FACTOR the program runs at: the screen's pixels across
+// each of the window's own.
+class FreehandLines : public ::testing::TestWithParam<PixelRatio> {
   protected:
     XSession x;
     freehand::Window w{x, PINTAVO_BINARY, GetParam().ratio};
@@ -199,9 +194,7 @@ TEST_P(FreehandLines, ACurvedOneHasNoSeamNorNotch) {
     draw_and_check(kCurved, [](QPointF) { return std::numbers::sqrt2 / 2; });
 }
 
-INSTANTIATE_TEST_SUITE_P(PixelRatios, FreehandLines,
-                         ::testing::Values(Ratio{"one_to_one", 1}, Ratio{"one_and_a_half", 1.5},
-                                           Ratio{"twice", 2}),
+INSTANTIATE_TEST_SUITE_P(PixelRatios, FreehandLines, ::testing::ValuesIn(kPixelRatios),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

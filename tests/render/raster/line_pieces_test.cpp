@@ -14,13 +14,10 @@
 #include "render/raster/surface_paint.h"
 #include "test_support/image_difference.h"
 
+#include "test_support/pixel_ratios.h"
 #include "test_support/polygon_area.h"
 namespace render {
 namespace {
-
-// The screens the pieces are cut for: device pixels the canvas's own, one and a half and two
-// of them across each of the canvas's.
-const double kScales[] = {1, 1.5, 2};
 
 // A long band comes out as pieces that hold all of its area between cuts on the boundaries
 // of device pixels, across its longer side, the neighbours sharing their cut points to the
@@ -38,9 +35,9 @@ TEST(LinePieces, CutALongBandBetweenPixelsAndKeepItsArea) {
         {"almost upright", {300, 100}, {310, 900}, 5, false},
         {"wide and leftwards", {900, 60}, {100, 50}, 20, true},
     };
-    for (const double scale : kScales) {
+    for (const auto& [screen, scale] : kPixelRatios) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + " at a scale of " + std::to_string(scale));
+            SCOPED_TRACE(std::string(c.what) + " on " + screen);
             const std::array<QPointF, 4> band = segment_band(c.a, c.b, c.width);
             const QPolygonF whole({band[0], band[1], band[2], band[3]});
             const std::vector<QPolygonF> pieces = band_pieces(band, everywhere, scale);
@@ -94,8 +91,8 @@ TEST(LinePieces, PaintTheSameOnAnyPartOfTheCanvas) {
     }
     const QRect canvas(0, 0, 1920, 1080);
     const std::vector<canvas::ItemRef> items = item_refs(s, s.stacking_order());
-    for (const double scale : kScales) {
-        SCOPED_TRACE("at a scale of " + std::to_string(scale));
+    for (const auto& [screen, scale] : kPixelRatios) {
+        SCOPED_TRACE(screen);
         auto paint_on = [&](QImage& image, QPoint origin) {
             QPainter p(&image);
             p.setRenderHint(QPainter::Antialiasing, true);
